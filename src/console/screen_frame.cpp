@@ -1,0 +1,50 @@
+#include "console/screen_frame.h"
+
+#include <cmath>
+#include <string>
+
+#include "console/screen_console.h"
+
+namespace kz417 {
+
+void drawFrame(ScreenConsole& screen, std::string_view statusNotice) {
+  screen.startTextMode();
+  screen.setColour(colourGrey);
+  screen.clearScreen();
+
+  screen.moveCursor(1, 1);
+  screen.setColour(colourWhite, colourBlue);
+  screen.writeText("KZ-417 NMEA Sentence Download");
+  screen.writeBlanks(40);
+  screen.writeText("Version 1.0");
+
+  screen.moveCursor(2, 1);
+  screen.setColour(colourGrey, colourBlack);
+  screen.moveCursor(24, 1);
+  screen.setColour(colourGrey, colourBlack);
+
+  // Row 25 lies outside the scroll region, so the status bar survives every
+  // scroll; a text ending in column 80 leaves the cursor pending, not scrolled.
+  std::string notice(statusNotice.substr(0, statusNoticeLength));
+  notice.resize(statusNoticeLength, ' ');
+  screen.moveCursor(25, 1);
+  screen.setColour(colourWhite, colourBlue);
+  screen.writeText("Enter 'QUIT' to exit");
+  screen.writeBlanks(31);
+  screen.writeText(notice);
+  screen.setColour(colourGrey, colourBlack);
+}
+
+void clearRows(ScreenConsole& screen, double firstRow, double lastRow) {
+  screen.setColour(colourGrey);
+  // Whole rows, halves to even (callers pass whole numbers).
+  const int first = static_cast<int>(std::nearbyint(firstRow));
+  const int last = static_cast<int>(std::nearbyint(lastRow));
+  const std::string blanks(screenColumns, ' ');
+  for (int row = first; row <= last; ++row) {
+    screen.moveCursor(row, 1);
+    screen.writeText(blanks);
+  }
+}
+
+}  // namespace kz417

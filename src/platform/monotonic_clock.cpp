@@ -1,0 +1,34 @@
+#include "platform/monotonic_clock.h"
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+namespace kz417 {
+
+double MonotonicClock::now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void MonotonicClock::waitUntil(double deadline) {
+  if (!(deadline > now())) return;
+  double whole = 0;
+  const double fraction = std::modf(deadline, &whole);
+  timespec until{};
+  until.tv_sec = static_cast<time_t>(whole);
+  // Round the nanoseconds up, so the sleep never ends before the deadline.
+  until.tv_nsec = static_cast<long>(std::ceil(fraction * 1e9));
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+  // A double holds CLOCK_MONOTONIC to well under a microsecond; make sure.
+  while (now() < deadline) {
+  }
+}
+
+}  // namespace kz417

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "console/screen_console.h"
+#include "console/screen_frame.h"
+#include "support/test_doubles.h"
+
+namespace kz417 {
+namespace {
+
+using testing::fullRow;
+using testing::rowText;
+
+TEST(ScreenFrame, BarsFillTheirRowsAndScrollNothing) {
+  ScreenConsole screen;
+  drawFrame(screen, "COM1 ttyS0  COM2 ttyS1");
+  EXPECT_EQ(fullRow(screen, 1), "KZ-417 NMEA Sentence Download" + std::string(40, ' ') + "Version 1.0");
+  EXPECT_EQ(fullRow(screen, 25).substr(0, 51), "Enter 'QUIT' to exit" + std::string(31, ' '));
+  EXPECT_EQ(fullRow(screen, 25).substr(51), "COM1 ttyS0  COM2 ttyS1       ");
+  EXPECT_EQ(rowText(screen, 2), "");
+  EXPECT_EQ(rowText(screen, 24), "");
+  for (int column = 1; column <= 80; ++column) {
+    EXPECT_EQ(screen.cell(1, column).foreground, 15);
+    EXPECT_EQ(screen.cell(1, column).background, 1);
+    EXPECT_EQ(screen.cell(25, column).background, 1);
+    EXPECT_EQ(screen.cell(2, column).background, 0);
+  }
+  EXPECT_EQ(screen.foreground(), 7);
+  EXPECT_EQ(screen.background(), 0);
+  EXPECT_EQ(screen.cursorRow(), 25);
+  EXPECT_EQ(screen.cursorColumn(), pendingColumn);
+}
+
+TEST(ScreenFrame, ClearRowsBackwardsOnlySetsTheColour) {
+  ScreenConsole screen;
+  screen.moveCursor(4, 1);
+  screen.writeText("keep");
+  screen.setColour(15);
+  clearRows(screen, 5, 4);
+  EXPECT_EQ(rowText(screen, 4), "keep");
+  EXPECT_EQ(screen.foreground(), 7);
+}
+
+TEST(ScreenFrame, ClearRowsLeavesTheCursorPendingOnTheLastRow) {
+  ScreenConsole screen;
+  drawFrame(screen, "");
+  screen.moveCursor(22, 1);
+  screen.writeText("question");
+  clearRows(screen, 22, 23);
+  EXPECT_EQ(rowText(screen, 22), "");
+  EXPECT_EQ(screen.cursorRow(), 23);
+  EXPECT_EQ(screen.cursorColumn(), pendingColumn);
+  screen.moveCursor(22, 1);
+  screen.writeText("x");
+  EXPECT_EQ(rowText(screen, 1).substr(0, 6), "KZ-417");
+}
+
+TEST(WritingRules, LineOnRow24ScrollsTheRegionAndKeepsRow25) {
+  ScreenConsole screen;
+  drawFrame(screen, "");
+  screen.moveCursor(3, 1);
+  screen.writeText("row three");
+  screen.moveCursor(24, 1);
+  screen.writeLine("last");
+  EXPECT_EQ(rowText(screen, 1), "");
+  EXPECT_EQ(rowText(screen, 2), "row three");
+  EXPECT_EQ(rowText(screen, 23), "last");
+  EXPECT_EQ(rowText(screen, 24), "");
+  EXPECT_EQ(fullRow(screen, 25).substr(0, 20), "Enter 'QUIT' to exit");
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(WritingRules, TextThatDoesNotFitStartsOnTheNextRow) {
+  ScreenConsole screen;
+  screen.moveCursor(5, 60);
+  screen.writeText(std::string(30, 'x'));
+  EXPECT_EQ(rowText(screen, 5), "");
+  EXPECT_EQ(rowText(screen, 6), std::string(30, 'x'));
+
+  screen.moveCursor(8, 30);
+  screen.writeBlanks(40);
+  EXPECT_EQ(screen.cursorRow(), 8);
+  EXPECT_EQ(screen.cursorColumn(), 70);
+}
+
+TEST(WritingRules, TextEndingInColumn80StaysPendingUntilTheNextCharacter) {
+  ScreenConsole screen;
+  screen.moveCursor(24, 71);
+  screen.writeText("0123456789");
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), pendingColumn);
+  EXPECT_EQ(rowText(screen, 24).substr(70), "0123456789");
+  screen.writeText("a");
+  EXPECT_EQ(rowText(screen, 23).substr(70), "0123456789");
+  EXPECT_EQ(rowText(screen, 24), "a");
+}
+
+TEST(WritingRules, LineBreakOnRow25ScrollsTheRegionFromRow24) {
+  ScreenConsole screen;
+  screen.moveCursor(24, 1);
+  screen.writeText("above");
+  screen.moveCursor(25, 1);
+  screen.writeText("status");
+  screen.lineBreak();
+  EXPECT_EQ(rowText(screen, 23), "above");
+  EXPECT_EQ(rowText(screen, 25), "status");
+  EXPECT_EQ(screen.cursorRow(), 24);
+}
+
+TEST(WritingRules, ScrolledInRowTakesTheCurrentColours) {
+  ScreenConsole screen;
+  screen.setColour(15, 1);
+  screen.moveCursor(24, 1);
+  screen.lineBreak();
+  EXPECT_EQ(screen.cell(24, 1).background, 1);
+  EXPECT_EQ(screen.cell(23, 1).background, 0);
+}
+
+}  // namespace
+}  // namespace kz417
