@@ -31,18 +31,51 @@ enum class SentenceKind {
   StandardSentence,
 };
 
+// One row of the product-code screen and the bytes it stands for.
+struct ProductCodeRow {
+  std::string_view code;      // the exact answer that selects the row
+  std::string_view rowText;   // as written on the screen
+  std::array<std::int16_t, 3> productBytes;  // payload bytes 5, 6, 7
+};
+
+using ProductCodeTable = std::array<ProductCodeRow, 12>;
+
+// The display's twelve instrument values of its own "PHLV" sentence. The
+// blanks line the numbers and colons up on the screen.
+inline constexpr ProductCodeTable productCodeTable{{
+    {"1", "  1. MG-72 : Elapsed time hours", {49, 2, 114}},
+    {"2", "  2. MG-72 : Elapsed time minutes and seconds", {45, 2, 114}},
+    {"3", "  3. MG-72 : Engine hours and minutes", {27, 2, 114}},
+    {"4", "  4. MG-72 : Engine RPM", {41, 4, 114}},
+    {"5", "  5.  K-72 : Temperature Degrees Fahrenheit", {27, 4, 117}},
+    {"6", "  6. LS-72 : Windlass Batery Voltage", {1, 4, 113}},
+    {"7", "  7. LS-72 : Rode Out", {19, 4, 113}},
+    {"8", "  8. DN-72 : Time 24 Hours", {35, 6, 115}},
+    {"9", "  9. VE-72 : Pressure P.S.I", {27, 4, 116}},
+    {"10", " 10. BQ-72 : Fuel Remaining", {9, 4, 118}},
+    {"11", " 11. BQ-72 : Fuel Used", {5, 4, 118}},
+    {"12", " 12. BQ-72 : Fuel Consumption", {1, 4, 118}},
+}};
+
 SentenceKind classifyAddress(std::string_view address);
 
 // A real to the nearest 16-bit integer, halves to even; nothing when the
 // value lies outside the 16-bit range (or is not a number).
 std::optional<std::int16_t> nearestInteger(double value);
 
+// The seven payload values; reads only the fields the address's kind uses.
 Payload buildPayload(const SentenceDefinition& definition);
 
+// The sentence questions, in order: slot, address, transducer type (XDR
+// only), then product code ("PHLV") or comma count. Each asks until its
+// answer is accepted and then sets only its own fields.
 void askSentenceDefinition(OperatorConsole& console, SentenceDefinition& definition);
 void askSlot(OperatorConsole& console, SentenceDefinition& definition);
 void askAddress(OperatorConsole& console, SentenceDefinition& definition);
 void askTransducerType(OperatorConsole& console, SentenceDefinition& definition);
+// The field selection: the product-code screen for "PHLV", else the
+// comma-count screen. Both begin by blanking rows 4 to 22.
+void askSelectedField(OperatorConsole& console, SentenceDefinition& definition);
 void askProductCode(OperatorConsole& console, SentenceDefinition& definition);
 void askCommaCount(OperatorConsole& console, SentenceDefinition& definition);
 

@@ -1,0 +1,155 @@
+// The questions that define the sentence. None shows a message of its own:
+// an answer that cannot be used makes its question come back.
+#include <cstdint>
+#include <string>
+
+#include "console/answer_input.h"
+#include "console/answer_value.h"
+#include "console/operator_console.h"
+#include "console/screen_frame.h"
+#include "sentence/sentence_definition.h"
+
+namespace kz417 {
+
+namespace {
+
+void writeHighlighted(ScreenConsole& screen, std::string_view text) {
+  screen.setColour(colourWhite);
+  screen.writeText(text);
+  screen.setColour(colourGrey);
+}
+
+// Step 1 of the field selection; both field screens come back here when they
+// refuse an answer. The address does not change meanwhile, so the same
+// screen follows again.
+void beginFieldScreen(ScreenConsole& screen) {
+  clearRows(screen, 4, 22);
+  screen.moveCursor(4, 1);
+}
+
+}  // namespace
+
+void askSentenceDefinition(OperatorConsole& console, SentenceDefinition& definition) {
+  askSlot(console, definition);
+  askAddress(console, definition);
+  if (classifyAddress(definition.address) == SentenceKind::TransducerSentence) askTransducerType(console, definition);
+  askSelectedField(console, definition);
+}
+
+void askSlot(OperatorConsole& console, SentenceDefinition& definition) {
+  ScreenConsole& screen = console.screen;
+  for (;;) {
+    clearRows(screen, 5, 6);
+    screen.moveCursor(5, 1);
+    screen.writeText(" Enter the memory location number for the new sentence (1 - 10): ");
+    // The range is tested on the converted value: 0.6 is slot 1, 0.5 is not.
+    const std::optional<std::int16_t> slot = nearestInteger(answerValue(readAnswer(console)));
+    if (!slot || *slot < 1 || *slot > 10) continue;
+    definition.slot = *slot;
+    definition.slotCharacter = static_cast<std::int16_t>(*slot + 47);
+    definition.slotTerm = static_cast<std::int16_t>((definition.slotCharacter - 48) * 4 + 24);
+    return;
+  }
+}
+
+void askAddress(OperatorConsole& console, SentenceDefinition& definition) {
+  ScreenConsole& screen = console.screen;
+  // The explanation is written once; only the question below it comes back.
+  screen.moveCursor(7, 1);
+  screen.setColour(colourGrey);
+  screen.writeLine(" Enter in the address field of the NMEA sentence.");
+  screen.writeText(" E.g. If you wanted to store the sentence $INBOD, you would enter ");
+  writeHighlighted(screen, "INBOD");
+  screen.writeLine(".");
+  screen.writeText(" For a Halvorn Proprietary Sentence enter ");
+  writeHighlighted(screen, "PHLV");
+  screen.writeLine(".");
+  screen.writeLine(" NOTE: Case is not important, maximum length allowed is 5 characters.");
+
+  for (;;) {
+    clearRows(screen, 12, 13);
+    screen.moveCursor(12, 1);
+    // The answer is typed behind the "$", where the address stands in a sentence.
+    screen.writeText(" Enter the address field: $");
+    std::string address = upperCase(readAnswer(console));
+    // An exact length, whatever the note says: proprietary addresses have 4
+    // characters, all others 5.
+    const std::size_t required = address.starts_with('P') ? 4 : 5;
+    if (address.size() != required) continue;
+    definition.address = std::move(address);
+    return;
+  }
+}
+
+void askTransducerType(OperatorConsole& console, SentenceDefinition& definition) {
+  ScreenConsole& screen = console.screen;
+  for (;;) {
+    // Not blanked: a repeated prompt is written over the old row.
+    screen.moveCursor(14, 1);
+    screen.writeText(" Enter the Transducer type (e.g. Temperature=");
+    writeHighlighted(screen, "'C'");
+    screen.writeText("): $");
+    screen.writeText(definition.address);
+    screen.writeText(",");
+    std::string type = upperCase(readAnswer(console));
+    if (type.size() != 1) continue;
+    definition.transducerType = std::move(type);
+    return;
+  }
+}
+
+void askSelectedField(OperatorConsole& console, SentenceDefinition& definition) {
+  if (classifyAddress(definition.address) == SentenceKind::ProductSentence)
+    askProductCode(console, definition);
+  else
+    askCommaCount(console, definition);
+}
+
+void askProductCode(OperatorConsole& console, SentenceDefinition& definition) {
+  ScreenConsole& screen = console.screen;
+  for (;;) {
+    beginFieldScreen(screen);
+    screen.setColour(colourWhite);
+    screen.writeLine("            ##  PRODUCT CODE  ##");
+    screen.setColour(colourGrey);
+    screen.writeLine("");
+    for (const ProductCodeRow& row : productCodeTable) screen.writeLine(row.rowText);
+    screen.writeLine("");
+    screen.writeLine("");
+    screen.writeText(" Enter in the Product Code: ");
+    const std::string answer = upperCase(readAnswer(console));
+    // The value first, then the exact text: 01, 2.0 and +3 are in range but
+    // name no row.
+    const double value = answerValue(answer);
+    if (value < 1 || value > 12) continue;
+    for (const ProductCodeRow& row : productCodeTable) {
+      if (answer == row.code) {
+        definition.productBytes = row.productBytes;
+        return;
+      }
+    }
+  }
+}
+
+void askCommaCount(OperatorConsole& console, SentenceDefinition& definition) {
+  ScreenConsole& screen = console.screen;
+  for (;;) {
+    beginFieldScreen(screen);
+    screen.writeLine(" Enter the total number of commas to count in until the desired data field");
+    screen.writeLine(" has been reached.  e.g. for $INBOD,x.x,T,x.x,M,c--c,c--c*hh<CR><LF>");
+    screen.writeLine(" Bearing degrees true = 1, Bearing degrees magnetic = 3");
+    screen.writeLine("");
+    screen.writeText(" Commas to count in: ");
+    // The value is tested before it is converted, so 0.9 is refused.
+    const double value = answerValue(upperCase(readAnswer(console)));
+    if (!(value >= 1)) continue;
+    // The count goes out as n and n + 48, both 16-bit: a count whose n + 48
+    // would not fit is asked again rather than sent wrapped.
+    const std::optional<std::int16_t> count = nearestInteger(value);
+    if (!count || *count > INT16_MAX - 48) continue;
+    definition.commaCount = *count;
+    return;
+  }
+}
+
+}  // namespace kz417
