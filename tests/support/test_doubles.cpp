@@ -34,9 +34,10 @@ void ScriptedKeyboard::markTypedLater() { typedLater_ = keys_.size(); }
 
 void ScriptedKeyboard::dropTypeahead() {
   // Keys before the mark were typed ahead; those after it come later.
+  // The mark stays: keys typed later survive every further drop.
   if (typedLater_) {
     keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(*typedLater_));
-    typedLater_.reset();
+    typedLater_ = 0;
   } else {
     keys_.clear();
   }

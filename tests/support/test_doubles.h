@@ -28,7 +28,8 @@ class ScriptedKeyboard : public Keyboard {
   Key nextKey() override;
   void dropTypeahead() override;
   std::size_t keysLeft() const { return keys_.size(); }
-  // Keys queued after this mark count as typed after a dropTypeahead().
+  // Keys queued after this mark count as typed later: every dropTypeahead()
+  // keeps them and drops only the keys queued before it.
   void markTypedLater();
 
  private:
