@@ -1,0 +1,361 @@
+#include "link/frame_decoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+namespace kz417 {
+namespace {
+
+constexpr std::uint8_t frameStartByte = 0x24;  // "$"
+constexpr int frameLength = 10;
+constexpr int downloadFrames = 10;
+constexpr double framePause = 0.1;
+constexpr double bytePause = 0.01;
+
+// Payload bytes 5 to 7 of each product code, as the display expects them for
+// the "PHLV" sentence, with the instrument value each selects.
+struct ProductCode {
+  int code;
+  std::array<std::uint8_t, 3> bytes;
+  std::string_view value;
+};
+constexpr std::array<ProductCode, 12> productCodes{{
+    {1, {49, 2, 114}, "MG-72 : Elapsed time hours"},
+    {2, {45, 2, 114}, "MG-72 : Elapsed time minutes and seconds"},
+    {3, {27, 2, 114}, "MG-72 : Engine hours and minutes"},
+    {4, {41, 4, 114}, "MG-72 : Engine RPM"},
+    {5, {27, 4, 117}, "K-72 : Temperature Degrees Fahrenheit"},
+    {6, {1, 4, 113}, "LS-72 : Windlass Batery Voltage"},
+    {7, {19, 4, 113}, "LS-72 : Rode Out"},
+    {8, {35, 6, 115}, "DN-72 : Time 24 Hours"},
+    {9, {27, 4, 116}, "VE-72 : Pressure P.S.I"},
+    {10, {9, 4, 118}, "BQ-72 : Fuel Remaining"},
+    {11, {5, 4, 118}, "BQ-72 : Fuel Used"},
+    {12, {1, 4, 118}, "BQ-72 : Fuel Consumption"},
+}};
+
+bool isSlotCharacter(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+std::uint8_t slotTermOf(int slot) { return static_cast<std::uint8_t>((slot - 1) * 4 + 24); }
+
+std::uint8_t payloadXor(const FramePayload& payload) {
+  std::uint8_t check = 0;
+  for (std::uint8_t byte : payload) check ^= byte;
+  return check;
+}
+
+std::string hexByte(std::uint8_t byte) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", byte);
+  return text;
+}
+
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", value);
+  return text;
+}
+
+// Address characters as the operator typed them; anything unprintable is
+// shown by its code, since the tool accepts any character there.
+std::string addressText(const std::uint8_t* bytes, int length) {
+  std::string text = "$";
+  for (int i = 0; i < length; ++i) {
+    if (bytes[i] >= 0x20 && bytes[i] < 0x7F) {
+      text += static_cast<char>(bytes[i]);
+    } else {
+      text += "\\x" + hexByte(bytes[i]);
+    }
+  }
+  return text;
+}
+
+std::string character(std::uint8_t byte) {
+  if (byte >= 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
+  return "\\x" + hexByte(byte);
+}
+
+}  // namespace
+
+std::string describeDefinition(int slot, const FramePayload& p) {
+  std::string text = "memory location " + std::to_string(slot) + ", address field ";
+  if (p[0] == 'P' && p[1] == 'H' && p[2] == 'L' && p[3] == 'V') {
+    text += "$PHLV (product sentence), ";
+    for (const ProductCode& row : productCodes) {
+      if (row.bytes[0] == p[4] && row.bytes[1] == p[5] && row.bytes[2] == p[6]) {
+        return text + "product code " + std::to_string(row.code) + " (" + std::string(row.value) + ")";
+      }
+    }
+    return text + "bytes 5 to 7 (" + std::to_string(p[4]) + ", " + std::to_string(p[5]) + ", " +
+           std::to_string(p[6]) + ") match no product code";
+  }
+  if (p[0] == 'P') {
+    // The comma count goes out three times: as itself twice and as n + 48.
+    text += addressText(p.data(), 4) + " (proprietary sentence), comma count " + std::to_string(p[4]);
+    if (p[5] != p[4] || p[6] != static_cast<std::uint8_t>(p[4] + 48)) {
+      text += "; bytes 5 to 7 (" + std::to_string(p[4]) + ", " + std::to_string(p[5]) + ", " +
+              std::to_string(p[6]) + ") do not agree on it";
+    }
+    return text;
+  }
+  text += addressText(p.data(), 5);
+  if (p[2] == 'X' && p[3] == 'D' && p[4] == 'R') {
+    return text + " (XDR sentence), transducer type " + character(p[5]) + ", comma count " +
+           std::to_string(static_cast<std::uint8_t>(p[6] - 48));
+  }
+  text += " (standard sentence), comma count " + std::to_string(p[5]);
+  if (p[6] != static_cast<std::uint8_t>(p[5] + 48)) {
+    text += "; bytes 6 and 7 (" + std::to_string(p[5]) + ", " + std::to_string(p[6]) + ") do not agree on it";
+  }
+  return text;
+}
+
+FrameDecoder::FrameDecoder(DecoderTiming timing) : timing_(timing) {}
+
+void FrameDecoder::feed(std::uint8_t byte, double time) {
+  if (lastArrival_ && time - *lastArrival_ >= timing_.downloadGap) finish();
+  std::optional<double> previous = lastArrival_;
+  lastArrival_ = time;
+  push({byte, time}, previous);
+}
+
+void FrameDecoder::quiet(double now) {
+  if (lastArrival_ && now - *lastArrival_ >= timing_.downloadGap) finish();
+}
+
+void FrameDecoder::finish() {
+  if (frame_.size() == 1) {
+    addStray(frame_.front().time);  // a lone "$"
+    frame_.clear();
+  } else if (!frame_.empty()) {
+    cutShort(frame_.size());
+  }
+  flushStray();
+  closeDownload();
+  pendingDamage_.clear();
+  pendingFragments_ = 0;
+}
+
+std::vector<DecoderEvent> FrameDecoder::take() { return std::exchange(events_, {}); }
+
+void FrameDecoder::push(Arrival arrival, std::optional<double> previous) {
+  if (frame_.empty()) {
+    if (arrival.byte == frameStartByte) {
+      frame_.push_back(arrival);
+      beforeFrame_ = previous;
+    } else {
+      addStray(arrival.time);
+    }
+    return;
+  }
+  if (frame_.size() == 1 && !isSlotCharacter(arrival.byte)) {
+    // That "$" started no frame; this byte may start one itself.
+    Arrival dollar = frame_.front();
+    frame_.clear();
+    addStray(dollar.time);
+    push(arrival, dollar.time);
+    return;
+  }
+  frame_.push_back(arrival);
+  if (frame_.size() == frameLength) frameComplete();
+}
+
+void FrameDecoder::frameComplete() {
+  FramePayload payload;
+  for (int i = 0; i < 7; ++i) payload[i] = frame_[2 + i].byte;
+  std::uint8_t first = payloadXor(payload);
+  std::uint8_t check = frame_[9].byte;
+  int slot = frame_[1].byte - '0' + 1;
+  if (check == first || check == (first ^ slotTermOf(slot))) {
+    acceptFrame();
+    return;
+  }
+  // A wrong check byte: either a byte was damaged, or the frame lost bytes
+  // and ran into the next one. A "$" with a slot character after it (or at
+  // the very end) is where the next frame may begin; after a silence as long
+  // as a frame's pause it surely does.
+  std::size_t next = 0;
+  for (std::size_t p = 1; p < frame_.size(); ++p) {
+    bool start = frame_[p].byte == frameStartByte && (p + 1 == frame_.size() || isSlotCharacter(frame_[p + 1].byte));
+    if (!start) continue;
+    if (next == 0) next = p;
+    if (frame_[p].time - frame_[p - 1].time >= timing_.frameGap) {
+      next = p;
+      break;
+    }
+  }
+  if (next == 0) {
+    acceptFrame();
+    return;
+  }
+  std::vector<Arrival> rest(frame_.begin() + static_cast<std::ptrdiff_t>(next), frame_.end());
+  double previous = frame_[next - 1].time;
+  cutShort(next);
+  for (const Arrival& arrival : rest) {
+    push(arrival, previous);
+    previous = arrival.time;
+  }
+}
+
+void FrameDecoder::acceptFrame() {
+  flushStray();
+  DecodedFrame frame;
+  frame.time = frame_.front().time;
+  frame.slot = frame_[1].byte - '0' + 1;
+  for (int i = 0; i < 7; ++i) frame.payload[i] = frame_[2 + i].byte;
+  frame.check = frame_[9].byte;
+  std::uint8_t first = payloadXor(frame.payload);
+  std::uint8_t repeat = first ^ slotTermOf(frame.slot);
+  bool claimsFirst = frame.check == first;
+  bool claimsRepeat = frame.check == repeat;
+  if (beforeFrame_) frame.pauseBefore = frame.time - *beforeFrame_;
+  frame.shortestByteGap = frame_[1].time - frame_[0].time;
+  for (std::size_t i = 1; i < frame_.size(); ++i) {
+    frame.shortestByteGap = std::min(frame.shortestByteGap, frame_[i].time - frame_[i - 1].time);
+  }
+
+  // A download opens with the check byte alone, so that form always starts
+  // one; a right frame for another sentence does too.
+  bool startNew = !open_ || open_->verdict.framesSeen + open_->missedFirst >= downloadFrames || claimsFirst ||
+                  (claimsRepeat && open_->slotKnown &&
+                   (frame.slot != open_->verdict.slot || frame.payload != open_->verdict.payload));
+  if (startNew) {
+    closeDownload();
+    open_.emplace();
+    open_->verdict.download = ++downloads_;
+    open_->verdict.startTime = frame.time;
+    open_->verdict.framesSeen = std::exchange(pendingFragments_, 0);
+    open_->verdict.damage = std::exchange(pendingDamage_, {});
+    if (claimsRepeat && open_->verdict.framesSeen == 0) {
+      open_->missedFirst = 1;
+      damage(frame.time, "download " + std::to_string(downloads_) +
+                             ": its first frame (check byte " + hexByte(first) + ") was not seen");
+    }
+  }
+  OpenDownload& download = *open_;
+  frame.download = download.verdict.download;
+  frame.position = download.verdict.framesSeen + download.missedFirst + 1;
+  frame.expectedCheck = frame.position == 1 ? first : repeat;
+  frame.checkRight = frame.check == frame.expectedCheck;
+  if (frame.checkRight && !download.slotKnown) {
+    download.slotKnown = true;
+    download.verdict.slot = frame.slot;
+    download.verdict.payload = frame.payload;
+  }
+
+  DownloadVerdict& verdict = download.verdict;
+  if (frame.pauseBefore) {
+    verdict.shortestFramePause = std::min(verdict.shortestFramePause.value_or(*frame.pauseBefore), *frame.pauseBefore);
+    if (*frame.pauseBefore < framePause - timing_.tolerance) verdict.pausesKept = false;
+  }
+  verdict.shortestBytePause = std::min(verdict.shortestBytePause.value_or(frame.shortestByteGap), frame.shortestByteGap);
+  if (frame.shortestByteGap < bytePause - timing_.tolerance) verdict.pausesKept = false;
+  verdict.endTime = frame_.back().time;
+  ++verdict.framesSeen;
+  frame_.clear();
+
+  download.frames.push_back(frame);
+  events_.push_back(frame);
+  if (!frame.checkRight) {
+    damage(frame.time, "download " + std::to_string(frame.download) + " frame " + std::to_string(frame.position) +
+                           ": check byte " + hexByte(frame.check) + ", " + hexByte(frame.expectedCheck) +
+                           " expected");
+  }
+}
+
+void FrameDecoder::cutShort(std::size_t length) {
+  flushStray();
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) bytes += " " + hexByte(frame_[i].byte);
+  bool counted = open_ && open_->verdict.framesSeen + open_->missedFirst < downloadFrames;
+  std::string where = counted ? "download " + std::to_string(open_->verdict.download) + " frame " +
+                                    std::to_string(open_->verdict.framesSeen + open_->missedFirst + 1) + ": "
+                              : "";
+  std::string what = length == frameLength - 1 ? "a byte missing, 9 of 10 bytes:"
+                                               : "cut short after " + std::to_string(length) + " of 10 bytes:";
+  double time = frame_.front().time;
+  if (counted) {
+    ++open_->verdict.framesSeen;
+    open_->verdict.endTime = frame_[length - 1].time;
+  } else {
+    ++pendingFragments_;
+  }
+  frame_.clear();
+  damage(time, where + what + bytes);
+}
+
+void FrameDecoder::addStray(double time) {
+  if (stray_ == 0) strayTime_ = time;
+  ++stray_;
+}
+
+void FrameDecoder::flushStray() {
+  if (stray_ == 0) return;
+  int count = std::exchange(stray_, 0);
+  damage(strayTime_, std::to_string(count) + (count == 1 ? " stray byte" : " stray bytes") + " outside any frame");
+}
+
+void FrameDecoder::damage(double time, std::string text) {
+  events_.push_back(LineDamage{time, text});
+  if (open_) {
+    open_->verdict.damage.push_back(std::move(text));
+  } else {
+    pendingDamage_.push_back(std::move(text));
+  }
+}
+
+void FrameDecoder::closeDownload() {
+  if (!open_) return;
+  OpenDownload download = std::move(*open_);
+  open_.reset();
+  DownloadVerdict& verdict = download.verdict;
+  const DecodedFrame& sample = download.frames.front();
+  if (!download.slotKnown) {
+    verdict.slot = sample.slot;
+    verdict.payload = sample.payload;
+  }
+  verdict.definition = describeDefinition(verdict.slot, verdict.payload);
+  if (!download.slotKnown) verdict.definition += " (from a damaged frame)";
+  verdict.consistent = download.missedFirst == 0 && download.frames.size() == downloadFrames &&
+                       verdict.framesSeen == downloadFrames;
+  for (const DecodedFrame& frame : download.frames) {
+    if (!frame.checkRight || frame.slot != verdict.slot || frame.payload != verdict.payload) {
+      verdict.consistent = false;
+    }
+  }
+  events_.push_back(std::move(verdict));
+}
+
+std::string describeFrame(const DecodedFrame& frame) {
+  std::string text = seconds(frame.time) + "  download " + std::to_string(frame.download) + " frame " +
+                     std::to_string(frame.position) + ":";
+  text += " " + hexByte(frameStartByte) + " " + hexByte(static_cast<std::uint8_t>(frame.slot + '0' - 1));
+  for (std::uint8_t byte : frame.payload) text += " " + hexByte(byte);
+  text += " " + hexByte(frame.check) + "  slot " + std::to_string(frame.slot);
+  text += frame.checkRight ? ", check byte right" : ", check byte wrong (" + hexByte(frame.expectedCheck) + " expected)";
+  if (frame.pauseBefore) text += ", after " + seconds(*frame.pauseBefore);
+  return text;
+}
+
+std::string describeDamage(const LineDamage& damage) { return seconds(damage.time) + "  damage: " + damage.text; }
+
+std::string describeVerdict(const DownloadVerdict& verdict) {
+  std::string text = "Download " + std::to_string(verdict.download) + ": " + verdict.definition + "\n";
+  text += "  frames: " + std::to_string(verdict.framesSeen) + " of 10, " +
+          (verdict.consistent ? "consistent" : "not consistent") + "\n";
+  text += "  pauses: ";
+  if (verdict.shortestFramePause) text += "shortest " + seconds(*verdict.shortestFramePause) + " before a frame, ";
+  if (verdict.shortestBytePause) text += "shortest " + seconds(*verdict.shortestBytePause) + " between bytes, ";
+  text += verdict.pausesKept ? "at least 0.1 s and 0.01 s\n" : "SHORTER than 0.1 s and 0.01 s\n";
+  if (verdict.damage.empty()) {
+    text += "  damage: none\n";
+  } else {
+    for (const std::string& damage : verdict.damage) text += "  damage: " + damage + "\n";
+  }
+  text += verdict.good() ? "  verdict: good\n" : "  verdict: NOT GOOD\n";
+  return text;
+}
+
+}  // namespace kz417

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kz417 {
+
+// The receiving end of the download line: what a display would see. Fed
+// bytes with their arrival times (seconds, on a clock that never runs
+// backwards), it finds the download frames in them, groups the frames into
+// downloads and judges each download. It does no input or output itself.
+
+using FramePayload = std::array<std::uint8_t, 7>;
+
+struct DecoderTiming {
+  // A silence this long ends a download (and a frame left unfinished). The
+  // dialogue takes far longer between two downloads; a download's own
+  // pauses are 0.1 s at most.
+  double downloadGap = 0.5;
+  // Arrival times carry the jitter of the receiving side (scheduling, a USB
+  // adapter's latency timer); a pause shorter than stated by no more than
+  // this still counts as kept.
+  double tolerance = 0.003;
+  // Between two bytes a silence this long is taken as the pause before a
+  // frame: where a damaged frame's bytes run into the next frame, the
+  // next frame is taken to start after such a silence.
+  double frameGap = 0.05;
+};
+
+struct DecodedFrame {
+  double time = 0;       // arrival of its "$"
+  int download = 0;      // 1 for the first download seen, and so on
+  int position = 0;      // 1 to 10 within its download
+  int slot = 0;          // 1 to 10, from the slot character "0" to "9"
+  FramePayload payload{};
+  std::uint8_t check = 0;
+  std::uint8_t expectedCheck = 0;  // what its position calls for
+  bool checkRight = false;
+  std::optional<double> pauseBefore;  // silence before its "$"; none at the start of the stream
+  double shortestByteGap = 0;         // between two of its bytes
+};
+
+// Bytes that made no frame: stray bytes, or a frame cut short.
+struct LineDamage {
+  double time = 0;
+  std::string text;
+};
+
+struct DownloadVerdict {
+  int download = 0;
+  double startTime = 0;
+  double endTime = 0;
+  int slot = 0;  // of its frames (the first one with a right check byte)
+  FramePayload payload{};
+  std::string definition;  // the sentence definition in the operator's terms
+  int framesSeen = 0;      // whole frames, damaged ones included
+  bool consistent = false;  // ten frames, same slot and payload, every check byte right
+  std::optional<double> shortestFramePause;  // before a "$", within this download
+  std::optional<double> shortestBytePause;   // between two bytes of a frame
+  bool pausesKept = true;   // none of the pauses seen shorter than its stated length
+  std::vector<std::string> damage;
+  bool good() const { return consistent && pausesKept && damage.empty(); }
+};
+
+using DecoderEvent = std::variant<DecodedFrame, LineDamage, DownloadVerdict>;
+
+class FrameDecoder {
+ public:
+  explicit FrameDecoder(DecoderTiming timing = {});
+
+  void feed(std::uint8_t byte, double time);
+  // Nothing has arrived up to this time: ends what the silence ends.
+  void quiet(double now);
+  // End of the input: ends the frame and the download still open.
+  void finish();
+  // What was found since the last call, in the order it happened.
+  std::vector<DecoderEvent> take();
+
+ private:
+  struct Arrival {
+    std::uint8_t byte;
+    double time;
+  };
+  struct OpenDownload {
+    DownloadVerdict verdict;
+    std::vector<DecodedFrame> frames;
+    bool slotKnown = false;  // a frame with a right check byte has set slot and payload
+    int missedFirst = 0;     // 1 when the download began with a repeated frame
+  };
+
+  void push(Arrival arrival, std::optional<double> previous);
+  void frameComplete();
+  void acceptFrame();
+  void cutShort(std::size_t length);
+  void addStray(double time);
+  void flushStray();
+  void damage(double time, std::string text);
+  void closeDownload();
+
+  DecoderTiming timing_;
+  std::vector<Arrival> frame_;  // the frame being collected, from its "$"
+  std::optional<double> lastArrival_;
+  std::optional<double> beforeFrame_;  // arrival of the byte before the frame being collected
+  int stray_ = 0;
+  double strayTime_ = 0;
+  std::optional<OpenDownload> open_;
+  std::vector<std::string> pendingDamage_;  // damage seen before the download it belongs to
+  int pendingFragments_ = 0;                // frames cut short before that download
+  int downloads_ = 0;
+  std::vector<DecoderEvent> events_;
+};
+
+// The definition behind a slot and payload, in the operator's terms: memory
+// location, address field, kind, then the comma count, transducer type or
+// product code.
+std::string describeDefinition(int slot, const FramePayload& payload);
+
+// One line per event, as the monitor prints them.
+std::string describeFrame(const DecodedFrame& frame);
+std::string describeDamage(const LineDamage& damage);
+// A few lines, each ending in a newline.
+std::string describeVerdict(const DownloadVerdict& verdict);
+
+}  // namespace kz417
