@@ -1,5 +1,7 @@
 #include "link/frame_decoder.h"
 
+#include "sentence/sentence_definition.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -13,28 +15,6 @@ constexpr int frameLength = 10;
 constexpr int downloadFrames = 10;
 constexpr double framePause = 0.1;
 constexpr double bytePause = 0.01;
-
-// Payload bytes 5 to 7 of each product code, as the display expects them for
-// the "PHLV" sentence, with the instrument value each selects.
-struct ProductCode {
-  int code;
-  std::array<std::uint8_t, 3> bytes;
-  std::string_view value;
-};
-constexpr std::array<ProductCode, 12> productCodes{{
-    {1, {49, 2, 114}, "MG-72 : Elapsed time hours"},
-    {2, {45, 2, 114}, "MG-72 : Elapsed time minutes and seconds"},
-    {3, {27, 2, 114}, "MG-72 : Engine hours and minutes"},
-    {4, {41, 4, 114}, "MG-72 : Engine RPM"},
-    {5, {27, 4, 117}, "K-72 : Temperature Degrees Fahrenheit"},
-    {6, {1, 4, 113}, "LS-72 : Windlass Batery Voltage"},
-    {7, {19, 4, 113}, "LS-72 : Rode Out"},
-    {8, {35, 6, 115}, "DN-72 : Time 24 Hours"},
-    {9, {27, 4, 116}, "VE-72 : Pressure P.S.I"},
-    {10, {9, 4, 118}, "BQ-72 : Fuel Remaining"},
-    {11, {5, 4, 118}, "BQ-72 : Fuel Used"},
-    {12, {1, 4, 118}, "BQ-72 : Fuel Consumption"},
-}};
 
 bool isSlotCharacter(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
@@ -81,29 +61,36 @@ std::string character(std::uint8_t byte) {
 
 std::string describeDefinition(int slot, const FramePayload& p) {
   std::string text = "memory location " + std::to_string(slot) + ", address field ";
-  if (p[0] == 'P' && p[1] == 'H' && p[2] == 'L' && p[3] == 'V') {
-    text += "$PHLV (product sentence), ";
-    for (const ProductCode& row : productCodes) {
-      if (row.bytes[0] == p[4] && row.bytes[1] == p[5] && row.bytes[2] == p[6]) {
-        return text + "product code " + std::to_string(row.code) + " (" + std::string(row.value) + ")";
+  // Payload bytes 1 to 4 or 5 are the address as typed, so its kind is the
+  // kind the tool gave it.
+  int length = p[0] == 'P' ? 4 : 5;
+  std::string address(p.begin(), p.begin() + length);
+  text += addressText(p.data(), length);
+  switch (classifyAddress(address)) {
+    case SentenceKind::ProductSentence:
+      text += " (product sentence), ";
+      for (const ProductCodeRow& row : productCodeTable) {
+        if (row.productBytes[0] == p[4] && row.productBytes[1] == p[5] && row.productBytes[2] == p[6]) {
+          std::string_view value = row.rowText.substr(row.rowText.find('.') + 1);
+          value.remove_prefix(value.find_first_not_of(' '));
+          return text + "product code " + std::string(row.code) + " (" + std::string(value) + ")";
+        }
       }
-    }
-    return text + "bytes 5 to 7 (" + std::to_string(p[4]) + ", " + std::to_string(p[5]) + ", " +
-           std::to_string(p[6]) + ") match no product code";
-  }
-  if (p[0] == 'P') {
-    // The comma count goes out three times: as itself twice and as n + 48.
-    text += addressText(p.data(), 4) + " (proprietary sentence), comma count " + std::to_string(p[4]);
-    if (p[5] != p[4] || p[6] != static_cast<std::uint8_t>(p[4] + 48)) {
-      text += "; bytes 5 to 7 (" + std::to_string(p[4]) + ", " + std::to_string(p[5]) + ", " +
-              std::to_string(p[6]) + ") do not agree on it";
-    }
-    return text;
-  }
-  text += addressText(p.data(), 5);
-  if (p[2] == 'X' && p[3] == 'D' && p[4] == 'R') {
-    return text + " (XDR sentence), transducer type " + character(p[5]) + ", comma count " +
-           std::to_string(static_cast<std::uint8_t>(p[6] - 48));
+      return text + "bytes 5 to 7 (" + std::to_string(p[4]) + ", " + std::to_string(p[5]) + ", " +
+             std::to_string(p[6]) + ") match no product code";
+    case SentenceKind::ProprietarySentence:
+      // The comma count goes out three times: as itself twice and as n + 48.
+      text += " (proprietary sentence), comma count " + std::to_string(p[4]);
+      if (p[5] != p[4] || p[6] != static_cast<std::uint8_t>(p[4] + 48)) {
+        text += "; bytes 5 to 7 (" + std::to_string(p[4]) + ", " + std::to_string(p[5]) + ", " +
+                std::to_string(p[6]) + ") do not agree on it";
+      }
+      return text;
+    case SentenceKind::TransducerSentence:
+      return text + " (XDR sentence), transducer type " + character(p[5]) + ", comma count " +
+             std::to_string(static_cast<std::uint8_t>(p[6] - 48));
+    case SentenceKind::StandardSentence:
+      break;
   }
   text += " (standard sentence), comma count " + std::to_string(p[5]);
   if (p[6] != static_cast<std::uint8_t>(p[5] + 48)) {
