@@ -1,0 +1,180 @@
+// kz417-monitor: listens where the display would, on a serial device or a
+// pseudo-terminal, and tells what arrived: one line per frame, a verdict per
+// download.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <variant>
+
+#include "link/frame_decoder.h"
+#include "platform/receiving_line.h"
+
+namespace kz417 {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+constexpr const char* usage =
+    "Usage: kz417-monitor [OPTION]... DEVICE\n"
+    "  or:  kz417-monitor [OPTION]... --pty\n"
+    "Listen on the download line where the KZ-417 display would, and tell what\n"
+    "arrives: one line per frame, and a verdict per download once the line has\n"
+    "been quiet for a while.\n"
+    "\n"
+    "DEVICE is a serial device (set to 4800 baud 8N1 raw), or a file or pipe of\n"
+    "recorded bytes; \"-\" reads standard input.\n"
+    "\n"
+    "  -p, --pty            create a pseudo-terminal and listen on it; its path is\n"
+    "                       printed first, for kz417-download --com1 PATH\n"
+    "  -g, --gap SECONDS    quiet time that ends a download (default 0.5)\n"
+    "  -n, --downloads N    end after N downloads; exit 3 if one was not good\n"
+    "  -q, --quiet          print the verdicts only, not every frame\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 at the end of the input or after N good downloads, 1 when the\n"
+    "device cannot be opened or read, 2 for a wrong command line, 3 when one of N\n"
+    "downloads was not good, 128+N when ended by signal N (Ctrl-C: 130).\n";
+
+int wrongCommandLine(const std::string& message) {
+  std::fprintf(stderr, "kz417-monitor: %s\nTry 'kz417-monitor --help' for more information.\n", message.c_str());
+  return 2;
+}
+
+// The option getopt_long stopped at: a short one by its letter, a long one
+// as typed.
+std::string optionName(char** argv) {
+  if (optopt != 0) return std::string("-") + static_cast<char>(optopt);
+  return argv[optind - 1];
+}
+
+bool parseNumber(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0' && value > 0 && value < 3600;
+}
+
+int run(int argc, char** argv) {
+  static const option options[] = {
+      {"pty", no_argument, nullptr, 'p'},      {"gap", required_argument, nullptr, 'g'},
+      {"downloads", required_argument, nullptr, 'n'}, {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},     {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  bool pty = false;
+  bool quiet = false;
+  DecoderTiming timing;
+  long downloads = 0;
+  opterr = 0;
+  int option = 0;
+  while ((option = getopt_long(argc, argv, ":pg:n:qhV", options, nullptr)) != -1) {
+    switch (option) {
+      case 'p':
+        pty = true;
+        break;
+      case 'g':
+        if (!parseNumber(optarg, timing.downloadGap) || timing.downloadGap < 0.2) {
+          return wrongCommandLine("--gap needs a number of seconds from 0.2 on, not '" + std::string(optarg) + "'");
+        }
+        break;
+      case 'n': {
+        char* end = nullptr;
+        downloads = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || downloads < 1 || downloads > 1000000) {
+          return wrongCommandLine("--downloads needs a whole number from 1 on, not '" + std::string(optarg) + "'");
+        }
+        break;
+      }
+      case 'q':
+        quiet = true;
+        break;
+      case 'h':
+        std::fputs(usage, stdout);
+        return 0;
+      case 'V':
+        std::puts("kz417-monitor 1.0");
+        return 0;
+      case ':':
+        return wrongCommandLine("option '" + optionName(argv) + "' needs an argument");
+      default:
+        return wrongCommandLine("unknown option '" + optionName(argv) + "'");
+    }
+  }
+  if (pty && optind < argc) return wrongCommandLine("--pty and a DEVICE: give one of them");
+  if (!pty && optind == argc) return wrongCommandLine("no DEVICE given, and no --pty");
+  if (optind + 1 < argc) return wrongCommandLine("one DEVICE only, not '" + std::string(argv[optind + 1]) + "'");
+
+  auto opened = pty ? ReceivingLine::openPseudoTerminal() : ReceivingLine::openDevice(argv[optind]);
+  if (auto* failed = std::get_if<std::string>(&opened)) {
+    std::fprintf(stderr, "kz417-monitor: %s\n", failed->c_str());
+    return 1;
+  }
+  ReceivingLine& line = std::get<ReceivingLine>(opened);
+
+  struct sigaction action{};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (pty) {
+    std::printf("Listening on %s\n", line.path().c_str());
+  } else {
+    std::printf("Listening on %s\n", line.path() == "-" ? "standard input" : line.path().c_str());
+  }
+
+  FrameDecoder decoder(timing);
+  long verdicts = 0;
+  bool allGood = true;
+  bool open = true;
+  // Frame times are told from the start of listening.
+  double start = -1;
+  auto print = [&] {
+    for (const DecoderEvent& event : decoder.take()) {
+      if (const auto* frame = std::get_if<DecodedFrame>(&event)) {
+        if (start < 0) start = frame->time;
+        if (!quiet) {
+          DecodedFrame shown = *frame;
+          shown.time -= start;
+          std::printf("%s\n", describeFrame(shown).c_str());
+        }
+      } else if (const auto* damage = std::get_if<LineDamage>(&event)) {
+        if (start < 0) start = damage->time;
+        if (!quiet) {
+          LineDamage shown = *damage;
+          shown.time -= start;
+          std::printf("%s\n", describeDamage(shown).c_str());
+        }
+      } else {
+        const auto& verdict = std::get<DownloadVerdict>(event);
+        std::printf("%s", describeVerdict(verdict).c_str());
+        ++verdicts;
+        allGood = allGood && verdict.good();
+      }
+    }
+  };
+  while (open && stopSignal == 0 && (downloads == 0 || verdicts < downloads)) {
+    open = line.receive(decoder, 100);
+    print();
+  }
+  decoder.finish();
+  print();
+  if (line.error()) {
+    std::fprintf(stderr, "kz417-monitor: %s\n", line.error()->c_str());
+    return 1;
+  }
+  if (stopSignal != 0) return 128 + stopSignal;
+  if (downloads > 0 && !allGood) return 3;
+  return 0;
+}
+
+}  // namespace
+}  // namespace kz417
+
+int main(int argc, char** argv) { return kz417::run(argc, argv); }
