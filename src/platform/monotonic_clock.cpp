@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/termination.h"
+
 namespace kz417 {
 
 double MonotonicClock::now() {
@@ -13,6 +15,7 @@ double MonotonicClock::now() {
 }
 
 void MonotonicClock::waitUntil(double deadline) {
+  throwIfTerminationRequested();
   if (!(deadline > now())) return;
   double whole = 0;
   const double fraction = std::modf(deadline, &whole);
@@ -24,8 +27,9 @@ void MonotonicClock::waitUntil(double deadline) {
     until.tv_sec += 1;
     until.tv_nsec -= 1000000000L;
   }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
+  // A terminating signal interrupts the sleep and ends the run, so a download
+  // in progress is cut short and the terminal is still restored.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) throwIfTerminationRequested();
   // A double holds CLOCK_MONOTONIC to well under a microsecond; make sure.
   while (now() < deadline) {
   }

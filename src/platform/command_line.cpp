@@ -1,0 +1,137 @@
+#include "platform/command_line.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace kz417 {
+
+namespace {
+
+constexpr std::string_view programName = "kz417-download";
+constexpr std::size_t noticeLength = 29;
+
+struct OptionSpec {
+  const char* name;
+  const char* argumentName;  // nullptr: the option takes no argument
+  const char* help;
+  // Applies the option; answers a problem with the argument, or nothing.
+  std::function<std::string(ParsedCommandLine&, const std::string&)> apply;
+};
+
+// One row per option: getopt's table and the usage text are made from it.
+const std::vector<OptionSpec>& optionTable() {
+  static const std::vector<OptionSpec> table = {
+      {"com1", "DEVICE", "serial device for COM1 (default /dev/ttyS0)",
+       [](ParsedCommandLine& parsed, const std::string& device) {
+         parsed.options.com1Device = device;
+         return std::string();
+       }},
+      {"com2", "DEVICE", "serial device for COM2 (default /dev/ttyS1)",
+       [](ParsedCommandLine& parsed, const std::string& device) {
+         parsed.options.com2Device = device;
+         return std::string();
+       }},
+      {"help", nullptr, "show this help and exit",
+       [](ParsedCommandLine& parsed, const std::string&) {
+         parsed.outcome = ParsedCommandLine::Outcome::Help;
+         return std::string();
+       }},
+  };
+  return table;
+}
+
+ParsedCommandLine failed(std::string message) {
+  ParsedCommandLine parsed;
+  parsed.outcome = ParsedCommandLine::Outcome::Error;
+  parsed.message = std::string(programName) + ": " + std::move(message);
+  return parsed;
+}
+
+// "--com1=x" and "--com1" both name the option "--com1".
+std::string optionWord(const char* argument) {
+  std::string word(argument);
+  return word.substr(0, word.find('='));
+}
+
+std::string lastPathPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  const auto& table = optionTable();
+  std::vector<option> longOptions;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    longOptions.push_back(
+        {table[i].name, table[i].argumentName ? required_argument : no_argument, nullptr, static_cast<int>(i)});
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  std::vector<std::string> words;
+  words.emplace_back(programName);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  ParsedCommandLine parsed;
+  optind = 0;  // a fresh scan on every call
+  opterr = 0;  // the messages are ours
+  // "+": stop at the first word that is not an option; ":": tell a missing
+  // argument from an unknown option. No short options.
+  const char* shortOptions = "+:";
+  for (;;) {
+    const int found = getopt_long(argc, argv.data(), shortOptions, longOptions.data(), nullptr);
+    if (found == -1) break;
+    const std::string word = optionWord(argv[optind - 1]);
+    if (found == ':') return failed("option '" + word + "' needs an argument");
+    if (found == '?') {
+      if (optopt != 0) return failed("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+      return failed("unknown or ambiguous option '" + word + "'");
+    }
+    const OptionSpec& spec = table[static_cast<std::size_t>(found)];
+    const std::string argument = optarg ? optarg : "";
+    if (spec.argumentName && argument.empty())
+      return failed("option '--" + std::string(spec.name) + "' needs an argument");
+    std::string problem = spec.apply(parsed, argument);
+    if (!problem.empty()) return failed(std::move(problem));
+  }
+  if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
+  return parsed;
+}
+
+std::string usageText() {
+  std::string text = "Usage: " + std::string(programName) + " [OPTION]...\n";
+  text += "Sends an NMEA 0183 sentence definition to a KZ-417 display over a serial line.\n\n";
+  for (const auto& spec : optionTable()) {
+    std::string left = "  --" + std::string(spec.name);
+    if (spec.argumentName) left += " " + std::string(spec.argumentName);
+    left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+    text += left + spec.help + "\n";
+  }
+  return text;
+}
+
+std::string usageHint() { return "Try '" + std::string(programName) + " --help' for more information."; }
+
+std::string portNotice(const CommandLine& options) {
+  std::string com1 = lastPathPart(options.com1Device);
+  std::string com2 = lastPathPart(options.com2Device);
+  // "COM1 " + name + "  COM2 " + name: 12 columns besides the two names.
+  const std::size_t room = noticeLength - 12;
+  if (com1.size() + com2.size() > room) {
+    const std::size_t half = room / 2;
+    const std::size_t first = std::min(com1.size(), std::max(half, room - std::min(com2.size(), room)));
+    com1.resize(first);
+    com2.resize(std::min(com2.size(), room - first));
+  }
+  std::string notice = "COM1 " + com1 + "  COM2 " + com2;
+  notice.resize(noticeLength, ' ');
+  return notice;
+}
+
+}  // namespace kz417

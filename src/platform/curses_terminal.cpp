@@ -1,0 +1,322 @@
+#include "platform/curses_terminal.h"
+
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/termination.h"
+
+namespace kz417 {
+
+namespace {
+
+constexpr int keyPollMilliseconds = 100;  // how soon a terminating signal is seen
+constexpr int escapeDelayMilliseconds = 25;
+
+// curses colour numbers in the PC's order: black, blue, green, cyan, red,
+// magenta, brown, light grey.
+constexpr std::array<int, 8> pcToCurses = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// DECSCUSR shapes: the PC cursor blinks.
+constexpr int blinkingBlock = 1;
+constexpr int blinkingUnderline = 3;
+
+const char* terminalString(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
+struct WindowSize {
+  int rowCount = 0;
+  int columnCount = 0;
+};
+
+WindowSize terminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    return {size.ws_row, size.ws_col};
+  // Some terminals report no size; terminfo's then.
+  return {std::max(tigetnum("lines"), 0), std::max(tigetnum("cols"), 0)};
+}
+
+}  // namespace
+
+CursesStyle cursesStyle(int pcForeground, int pcBackground, int terminalColours) {
+  const bool blink = pcForeground >= 16;
+  const int foreground = pcForeground & 15;
+  const bool bright = foreground >= 8;
+  CursesStyle style{pcToCurses[foreground & 7], pcToCurses[pcBackground & 7], false, blink};
+  if (bright) {
+    if (terminalColours >= 16)
+      style.foreground += 8;
+    else
+      style.bold = true;
+  }
+  return style;
+}
+
+Key keyFromCursesCode(int code, const std::map<int, Key>& extendedKeys) {
+  if (code >= KEY_F(1) && code <= KEY_F(12)) return static_cast<Key>(static_cast<int>(Key::F1) + code - KEY_F(1));
+  switch (code) {
+    case KEY_LEFT: return Key::Left;
+    case KEY_RIGHT: return Key::Right;
+    case KEY_UP: return Key::Up;
+    case KEY_DOWN: return Key::Down;
+    case KEY_HOME:
+    case KEY_A1:    // keypad 7
+    case KEY_FIND:  // Home on terminals that send the VT220 Find key
+      return Key::Home;
+    case KEY_END:
+    case KEY_C1:      // keypad 1
+    case KEY_SELECT:  // End on terminals that send the VT220 Select key
+      return Key::End;
+    case KEY_PPAGE:
+    case KEY_A3: return Key::PageUp;
+    case KEY_NPAGE:
+    case KEY_C3: return Key::PageDown;
+    case KEY_DC: return Key::Delete;
+    case KEY_IC: return Key::Insert;
+    case KEY_BACKSPACE: return characterKey(8);
+    case KEY_ENTER: return characterKey(13);
+    case KEY_BREAK: return Key::Break;
+    case KEY_RESIZE: return Key::Resize;
+    default: break;
+  }
+  const auto extended = extendedKeys.find(code);
+  return extended != extendedKeys.end() ? extended->second : Key::Unknown;
+}
+
+Key keyFromCharacter(char32_t character) {
+  if (character == 127) return characterKey(8);  // the Backspace key of most terminals
+  if (character < 128) return characterKey(static_cast<unsigned char>(character));
+  const auto code = cp437Code(character);
+  // A glyph of a control code would act as that control key (the note for
+  // Enter): only glyphs of printable codes are typed.
+  if (!code || *code < 32) return Key::Unknown;
+  return characterKey(*code);
+}
+
+std::optional<std::string> CursesTerminal::unusableReason() {
+  const std::string needed = "kz417-download needs a terminal of at least 80 columns by 25 rows";
+  if (isatty(STDIN_FILENO) == 0) return needed + ": standard input is not a terminal";
+  if (isatty(STDOUT_FILENO) == 0) return needed + ": standard output is not a terminal";
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return needed + ": TERM is not set";
+  int error = 0;
+  use_tioctl(TRUE);
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
+    return needed + ": the terminal type '" + type + "' is not known here";
+  const WindowSize size = terminalSize();
+  del_curterm(cur_term);
+  if (size.rowCount < screenRows || size.columnCount < screenColumns)
+    return needed + "; this one has " + std::to_string(size.columnCount) + " columns by " +
+           std::to_string(size.rowCount) + " rows";
+  return std::nullopt;
+}
+
+CursesTerminal::CursesTerminal() {
+  // Only the character type comes from the environment: UTF-8 output of the
+  // CP437 glyphs. Without it ncurses takes every byte for ISO-8859-1.
+  std::setlocale(LC_CTYPE, "");
+  use_tioctl(TRUE);
+  curses_ = newterm(nullptr, stdout, stdin);
+  if (curses_ == nullptr) throw std::runtime_error("the terminal cannot be set up");
+  // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ are keys, not signals or flow
+  // control; Enter is 13 and Ctrl-J 10.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(escapeDelayMilliseconds);
+  wtimeout(stdscr, keyPollMilliseconds);
+  curs_set(0);
+  if (has_colors() == TRUE) {
+    start_color();
+    colours_ = COLORS;
+  }
+
+  // Ctrl-arrows and friends have no fixed curses codes: terminfo names them,
+  // and their codes differ between terminals. Terminals without the names
+  // (the Linux console, screen) leave the Ctrl-letter twins.
+  const std::pair<const char*, Key> extendedNames[] = {
+      {"kLFT5", Key::CtrlLeft}, {"kRIT5", Key::CtrlRight},   {"kEND5", Key::CtrlEnd},
+      {"kHOM5", Key::CtrlHome}, {"kNXT5", Key::CtrlPageDown}, {"kPRV5", Key::CtrlPageUp},
+  };
+  for (const auto& [name, key] : extendedNames) {
+    const char* sequence = terminalString(name);
+    if (sequence == nullptr) continue;
+    const int code = key_defined(sequence);
+    if (code > 0) extendedKeys_[code] = key;
+  }
+
+  // A glyph the locale cannot show, or one that takes two columns, would
+  // break the 80-column layout: a question mark stands in.
+  for (int code = 0; code < 256; ++code) {
+    const char32_t glyph = cp437Glyph(static_cast<std::uint8_t>(code));
+    wchar_t shown = static_cast<wchar_t>(glyph);
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (std::wcrtomb(bytes, shown, &state) == static_cast<std::size_t>(-1) || wcwidth(shown) != 1) shown = L'?';
+    glyphs_[code] = shown;
+  }
+}
+
+CursesTerminal::~CursesTerminal() {
+  if (shapeChanged_) {
+    // endwin shows the cursor again but leaves its shape as we set it.
+    if (const char* reset = terminalString("Se"))
+      putp(reset);
+    else if (const char* shape = terminalString("Ss"))
+      putp(tiparm(shape, 0));
+  }
+  curs_set(1);
+  keypad(stdscr, FALSE);
+  endwin();
+  delscreen(curses_);
+  std::fflush(stdout);
+}
+
+bool CursesTerminal::bigEnough() const { return LINES >= screenRows && COLS >= screenColumns; }
+
+void CursesTerminal::show(const ScreenConsole& screen) {
+  if (&screen != &shown_) shown_ = screen;
+  if (!bigEnough()) {
+    tooSmall_ = true;
+    drawTooSmallNotice();
+    return;
+  }
+  if (tooSmall_) {
+    // The notice goes and the whole model comes back.
+    tooSmall_ = false;
+    wclear(stdscr);
+  }
+  draw(screen);
+}
+
+void CursesTerminal::drawTooSmallNotice() {
+  werase(stdscr);
+  const std::string notice = "Enlarge the terminal to 80 x 25 (now " + std::to_string(COLS) + " x " +
+                             std::to_string(LINES) + ")";
+  mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::max(COLS - 1, 0));
+  curs_set(0);
+  wrefresh(stdscr);
+}
+
+short CursesTerminal::colourPair(int foreground, int background) {
+  const int key = foreground * 256 + background;
+  const auto found = pairs_.find(key);
+  if (found != pairs_.end()) return found->second;
+  // Pairs are made as colours are first used; this tool uses three.
+  const int next = static_cast<int>(pairs_.size()) + 1;
+  if (next >= COLOR_PAIRS || next > SHRT_MAX) return 0;
+  const auto pair = static_cast<short>(next);
+  init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+  pairs_[key] = pair;
+  return pair;
+}
+
+void CursesTerminal::draw(const ScreenConsole& screen) {
+  for (int row = 1; row <= screenRows; ++row) {
+    for (int column = 1; column <= screenColumns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      attr_t attributes = A_NORMAL;
+      short pair = 0;
+      const CursesStyle style = cursesStyle(cell.foreground, cell.background, colours_);
+      if (style.blink) attributes |= A_BLINK;
+      if (style.bold) attributes |= A_BOLD;
+      if (colours_ > 0)
+        pair = colourPair(style.foreground, style.background);
+      else if ((cell.background & 7) != colourBlack)
+        attributes |= A_REVERSE;
+      const wchar_t text[2] = {glyphs_[cell.code], L'\0'};
+      cchar_t shown;
+      setcchar(&shown, text, attributes, pair, nullptr);
+      // The bottom-right cell answers ERR (the cursor cannot move on), but
+      // it is drawn.
+      mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+    }
+  }
+  const CursorShape shape = screen.cursorShape();
+  const int cursorColumn = std::min(screen.cursorColumn(), screenColumns);
+  wmove(stdscr, screen.cursorRow() - 1, cursorColumn - 1);
+  // ncurses sends only the cells that changed since the last refresh.
+  wrefresh(stdscr);
+  if (shape == CursorShape::Hidden) {
+    curs_set(0);
+  } else {
+    setCursorShape(shape);
+    curs_set(1);
+  }
+}
+
+void CursesTerminal::setCursorShape(CursorShape shape) {
+  if (cursorShape_ == shape) return;
+  cursorShape_ = shape;
+  const char* setShape = terminalString("Ss");
+  if (setShape == nullptr) return;
+  // No terminal draws a half block: a full block tells insert mode apart.
+  putp(tiparm(setShape, shape == CursorShape::HalfBlock ? blinkingBlock : blinkingUnderline));
+  shapeChanged_ = true;
+  std::fflush(stdout);
+}
+
+void CursesTerminal::beep() { ::beep(); }
+
+void CursesTerminal::dropTypeahead() { flushinp(); }
+
+Key CursesTerminal::nextKey() {
+  for (;;) {
+    throwIfTerminationRequested();
+    wint_t character = 0;
+    const int result = wget_wch(stdscr, &character);
+    if (result == ERR) continue;  // no key yet, or a signal interrupted the wait
+    if (result == KEY_CODE_YES) {
+      if (character == KEY_RESIZE) {
+        // The terminal may have cleared or reflowed: repaint everything.
+        wclear(stdscr);
+        show(shown_);
+      }
+      return keyFromCursesCode(static_cast<int>(character), extendedKeys_);
+    }
+    if (character == 27) return afterEscape();
+    return keyFromCharacter(static_cast<char32_t>(character));
+  }
+}
+
+// Esc alone is a key; Esc with more right behind it (within the escape
+// delay) is an Alt combination or a sequence terminfo does not know, taken
+// whole as one key without a function.
+Key CursesTerminal::afterEscape() {
+  wtimeout(stdscr, 0);
+  wint_t character = 0;
+  int result = wget_wch(stdscr, &character);
+  if (result == ERR) {
+    wtimeout(stdscr, keyPollMilliseconds);
+    return characterKey(27);
+  }
+  if (result == OK && (character == '[' || character == 'O')) {
+    const bool controlSequence = character == '[';
+    // Parameters and intermediates, then one final byte.
+    while ((result = wget_wch(stdscr, &character)) == OK) {
+      if (!controlSequence || character < 0x20 || character > 0x3F) break;
+    }
+  }
+  wtimeout(stdscr, keyPollMilliseconds);
+  return Key::Unknown;
+}
+
+}  // namespace kz417

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "console/display.h"
+#include "console/keyboard.h"
+#include "console/screen_console.h"
+
+struct screen;  // curses' SCREEN
+
+namespace kz417 {
+
+// How one cell of the model is drawn: curses colour numbers and attributes.
+struct CursesStyle {
+  int foreground;  // curses colour number
+  int background;  // curses colour number, 0 to 7
+  bool bold;       // bright foreground on a terminal with only 8 colours
+  bool blink;
+  bool operator==(const CursesStyle&) const = default;
+};
+
+// The PC text palette is not curses' order (PC 1 is blue, curses 1 red):
+// map explicitly. Bright foregrounds (8 to 15) are the terminal's bright
+// colours where it has 16 or more, bold otherwise; 16 to 31 blink; the
+// backgrounds 8 to 15 show as 0 to 7.
+CursesStyle cursesStyle(int pcForeground, int pcBackground, int terminalColours);
+
+// A key that curses decoded (wget_wch answered KEY_CODE_YES). Codes of the
+// terminal's extended key names (Ctrl-arrows and the like) come in
+// extendedKeys, resolved at run time.
+Key keyFromCursesCode(int code, const std::map<int, Key>& extendedKeys);
+
+// A character that wget_wch answered as typed: ASCII control codes and
+// characters as themselves (127 is Backspace), other characters by their
+// CP437 code; a character without one, or one that would read as a control
+// code, is Unknown.
+Key keyFromCharacter(char32_t character);
+
+// The Linux terminal as the operator's display and keyboard (ncursesw on the
+// alternate screen). One per process; the destructor leaves the terminal as
+// it was found.
+class CursesTerminal : public Display, public Keyboard {
+ public:
+  // Why this process cannot use its terminal (not a terminal, unknown
+  // terminal type, smaller than 80 x 25); nothing when it can. Draws nothing.
+  static std::optional<std::string> unusableReason();
+
+  CursesTerminal();
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void show(const ScreenConsole& screen) override;
+  void beep() override;
+  // Waits for a key; every tenth of a second it looks whether a terminating
+  // signal came and then ends the run.
+  Key nextKey() override;
+  void dropTypeahead() override;
+
+ private:
+  void draw(const ScreenConsole& screen);
+  void drawTooSmallNotice();
+  bool bigEnough() const;
+  void setCursorShape(CursorShape shape);
+  short colourPair(int foreground, int background);
+  Key afterEscape();
+
+  ::screen* curses_ = nullptr;
+  ScreenConsole shown_;  // what the operator last asked to see
+  bool tooSmall_ = false;
+  std::map<int, Key> extendedKeys_;
+  std::map<int, short> pairs_;  // curses foreground * 256 + background -> pair
+  std::array<wchar_t, 256> glyphs_{};
+  int colours_ = 0;
+  std::optional<CursorShape> cursorShape_;
+  bool shapeChanged_ = false;
+};
+
+}  // namespace kz417
