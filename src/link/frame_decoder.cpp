@@ -32,6 +32,19 @@ std::string hexByte(std::uint8_t byte) {
   return text;
 }
 
+// " 24": a byte as the frame lines list them.
+std::string spacedHex(std::uint8_t byte) {
+  char text[5];
+  std::snprintf(text, sizeof text, " %02X", byte);
+  return text;
+}
+
+std::string codeOf(std::uint8_t byte) {
+  char text[5];
+  std::snprintf(text, sizeof text, "\\x%02X", byte);
+  return text;
+}
+
 std::string seconds(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f s", value);
@@ -46,7 +59,7 @@ std::string addressText(const std::uint8_t* bytes, int length) {
     if (bytes[i] >= 0x20 && bytes[i] < 0x7F) {
       text += static_cast<char>(bytes[i]);
     } else {
-      text += "\\x" + hexByte(bytes[i]);
+      text += codeOf(bytes[i]);
     }
   }
   return text;
@@ -54,7 +67,7 @@ std::string addressText(const std::uint8_t* bytes, int length) {
 
 std::string character(std::uint8_t byte) {
   if (byte >= 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
-  return "\\x" + hexByte(byte);
+  return codeOf(byte);
 }
 
 }  // namespace
@@ -255,7 +268,7 @@ void FrameDecoder::acceptFrame() {
 void FrameDecoder::cutShort(std::size_t length) {
   flushStray();
   std::string bytes;
-  for (std::size_t i = 0; i < length; ++i) bytes += " " + hexByte(frame_[i].byte);
+  for (std::size_t i = 0; i < length; ++i) bytes += spacedHex(frame_[i].byte);
   bool counted = open_ && open_->verdict.framesSeen + open_->missedFirst < downloadFrames;
   std::string where = counted ? "download " + std::to_string(open_->verdict.download) + " frame " +
                                     std::to_string(open_->verdict.framesSeen + open_->missedFirst + 1) + ": "
@@ -318,9 +331,9 @@ void FrameDecoder::closeDownload() {
 std::string describeFrame(const DecodedFrame& frame) {
   std::string text = seconds(frame.time) + "  download " + std::to_string(frame.download) + " frame " +
                      std::to_string(frame.position) + ":";
-  text += " " + hexByte(frameStartByte) + " " + hexByte(static_cast<std::uint8_t>(frame.slot + '0' - 1));
-  for (std::uint8_t byte : frame.payload) text += " " + hexByte(byte);
-  text += " " + hexByte(frame.check) + "  slot " + std::to_string(frame.slot);
+  text += spacedHex(frameStartByte) + spacedHex(static_cast<std::uint8_t>(frame.slot + '0' - 1));
+  for (std::uint8_t byte : frame.payload) text += spacedHex(byte);
+  text += spacedHex(frame.check) + "  slot " + std::to_string(frame.slot);
   text += frame.checkRight ? ", check byte right" : ", check byte wrong (" + hexByte(frame.expectedCheck) + " expected)";
   if (frame.pauseBefore) text += ", after " + seconds(*frame.pauseBefore);
   return text;
