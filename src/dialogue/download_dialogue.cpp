@@ -1,25 +1,212 @@
-// Placeholder until the dialogue lands: the introduction, then the exit.
+// The download dialogue: one loop over its steps, each of which runs to the
+// end and names the next. The run's sentence definition and serial port live
+// here for the whole run and are never reset; a question asked again only
+// overwrites its own fields.
 #include "dialogue/download_dialogue.h"
+
+#include <optional>
+#include <string>
 
 #include "console/answer_input.h"
 #include "console/operator_console.h"
 #include "console/run_ended.h"
 #include "console/screen_frame.h"
+#include "link/download_frame.h"
+#include "link/link_fault.h"
+#include "link/serial_port.h"
+#include "sentence/sentence_definition.h"
 
 namespace kz417 {
 
-void runDownloadDialogue(OperatorConsole& console, Uart&, Clock&) {
+namespace {
+
+struct DownloadRun {
+  OperatorConsole& console;
+  Uart& uart;
+  Clock& clock;
+  SentenceDefinition definition;
+  SerialPort port;
+  // Why the latest download stopped, if it did; shown with the try-again question.
+  std::optional<LinkFault> downloadFault;
+};
+
+std::string askUpperCase(OperatorConsole& console) { return upperCase(readAnswer(console)); }
+
+DialogueStep introduction(OperatorConsole& console) {
   ScreenConsole& screen = console.screen;
   screen.moveCursor(4, 1);
   screen.setColour(colourGrey);
   screen.writeLine(" ");
-  screen.moveCursor(10, 1);
+  screen.writeLine("");
+  screen.writeLine(" A connection diagram between the computer and KZ417 is provided in the KZ417");
+  screen.writeLine(" users manual and in this program.  Information regarding the NMEA sentence ");
+  screen.writeLine(" formats can be found on the Internet.");
+  screen.writeLine("");
   screen.writeText(" Press <ENTER> to continue: ");
-  readAnswer(console);
+  readAnswer(console);  // any answer goes on
+  return DialogueStep::Instructions;
+}
+
+DialogueStep instructions(OperatorConsole& console) {
+  ScreenConsole& screen = console.screen;
+  // From row 3: one row higher than the other steps clear.
+  clearRows(screen, 3, 22);
+  screen.moveCursor(4, 1);
+  screen.writeLine("a)  Place the KZ-417 into programming mode by pressing and holding the UP and ");
+  screen.writeLine("    DOWN keys for 10 seconds (until you hear a long beep).  The display should");
+  screen.writeText("    show ");
+  screen.setColour(colourWhite);
+  screen.writeText("'rdY'");
   screen.setColour(colourGrey);
-  screen.clearScreen();
-  console.display.show(screen);
+  screen.writeLine(".");
+  screen.writeLine("");
+  screen.writeLine("b)  Ensure that the KZ-417 is correctly connected to the computer as shown");
+  screen.writeLine("    below (and in the KZ-417 users manual):");
+  screen.writeLine("");
+  screen.writeLine("    For a DB-9 connector:");
+  screen.writeLine("       DB-9 Pin 3  -------> KZ-417 Cable #2, White wire (channel 4 input)");
+  screen.writeLine("       DB-9 Pin 5  -------> GROUND");
+  screen.writeLine("");
+  screen.writeLine("    For a DB-25 connector:");
+  screen.writeLine("       DB-25 Pin 2 -------> KZ-417 Cable #2, White wire (channel 4 input)");
+  screen.writeLine("       DB-25 Pin 7 -------> GROUND");
+  screen.writeLine("");
+  screen.writeText("c)  Press <ENTER> to continue: ");
+  readAnswer(console);  // any answer goes on
+  return DialogueStep::PortQuestion;
+}
+
+DialogueStep portQuestion(DownloadRun& run) {
+  // The line is set up right after every accepted answer, the same port
+  // included. A device that cannot be set up sends the operator back to the
+  // question, which then tells why.
+  std::optional<LinkFault> notice;
+  for (;;) {
+    run.port = askComPort(run.console, notice);
+    notice = programSerialLine(run.uart, run.port);
+    if (!notice) return DialogueStep::SentenceQuestions;
+  }
+}
+
+DialogueStep sentenceQuestions(DownloadRun& run) {
+  askSentenceDefinition(run.console, run.definition);
+  return DialogueStep::ReadyQuestion;
+}
+
+DialogueStep readyQuestion(OperatorConsole& console) {
+  ScreenConsole& screen = console.screen;
+  std::string answer;
+  do {
+    // Nothing is cleared: an empty answer writes the question over itself.
+    screen.moveCursor(22, 1);
+    screen.writeText(" Ready to transmit, is the sentence above correct (Y/N): ");
+    answer = askUpperCase(console);
+  } while (answer.empty());
+  // 79 blanks: one more would leave the cursor pending at column 80.
+  screen.moveCursor(22, 1);
+  screen.writeBlanks(79);
+  screen.moveCursor(22, 1);
+  screen.writeText(" Downloading sentence, please wait...");
+  // Anything but "Y" rejects the sentence; the port question's clearing
+  // removes the downloading line at once.
+  return answer == "Y" ? DialogueStep::Transmission : DialogueStep::PortQuestion;
+}
+
+DialogueStep transmission(DownloadRun& run) {
+  const Payload payload = buildPayload(run.definition);
+  // The operator sees the downloading line for the whole download.
+  run.console.display.show(run.console.screen);
+  run.downloadFault = sendDownloadFrames(run.uart, run.clock, run.port, run.definition.slotCharacter,
+                                         run.definition.slotTerm, payload);
+  // A download that stopped is never taken for sent: no 'Good' question.
+  return run.downloadFault ? DialogueStep::TryAgainQuestion : DialogueStep::GoodQuestion;
+}
+
+DialogueStep goodQuestion(OperatorConsole& console) {
+  ScreenConsole& screen = console.screen;
+  std::string answer;
+  do {
+    clearRows(screen, 22, 23);
+    screen.moveCursor(22, 1);
+    screen.writeText(" Did the display on the KZ-417 show 'Good' (Y/N): ");
+    answer = askUpperCase(console);
+  } while (answer.empty());
+  if (answer == "N") return DialogueStep::TryAgainQuestion;
+  if (answer == "Y") return DialogueStep::AnotherQuestion;
+  return DialogueStep::Exit;  // not asked again: any other answer ends the run
+}
+
+// Why the download stopped, under the try-again question: rows 9 to 14 at
+// most, so no line of it ends below row 22.
+void writeDownloadFault(ScreenConsole& screen, const LinkFault& fault) {
+  constexpr std::size_t longest = 3 * screenColumns - 1;  // rows 9 to 11, none pending
+  std::string text = " Download stopped: " + fault.message;
+  if (text.size() > longest) text.resize(longest);
+  screen.moveCursor(9, 1);
+  screen.writeLine(text);
+  screen.moveCursor(13, 1);
+  screen.writeLine(" The display did not get the whole sentence.");
+}
+
+DialogueStep tryAgainQuestion(DownloadRun& run) {
+  ScreenConsole& screen = run.console.screen;
+  for (;;) {
+    clearRows(screen, 4, 22);
+    screen.moveCursor(4, 1);
+    screen.writeLine(" If KZ-417 beeping continuously, disconnect power to the KZ-417 and try the");
+    screen.writeLine(" download process again.");
+    screen.writeLine("");
+    if (run.downloadFault) writeDownloadFault(screen, *run.downloadFault);
+    screen.moveCursor(7, 1);
+    screen.writeText(" Do you want to try again (Y/N): ");
+    const std::string answer = askUpperCase(run.console);
+    if (answer == "N") return DialogueStep::Exit;
+    if (answer == "Y") return DialogueStep::Instructions;
+    // Anything else draws the whole screen again.
+  }
+}
+
+DialogueStep anotherQuestion(OperatorConsole& console) {
+  ScreenConsole& screen = console.screen;
+  for (;;) {
+    clearRows(screen, 22, 23);
+    screen.moveCursor(22, 1);
+    screen.writeText(" Would you like to download another sentence (Y/N): ");
+    const std::string answer = askUpperCase(console);
+    // Empty: rows 4 to 21 keep the last sentence screen.
+    if (answer.empty()) continue;
+    clearRows(screen, 4, 22);
+    if (answer == "Y") return DialogueStep::Instructions;
+    if (answer == "N") return DialogueStep::Exit;
+  }
+}
+
+[[noreturn]] void endRun(OperatorConsole& console) {
+  console.screen.setColour(colourGrey);
+  console.screen.clearScreen();  // the two bars go too
+  console.display.show(console.screen);
   throw RunEnded{0};
+}
+
+}  // namespace
+
+void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock) {
+  DownloadRun run{console, uart, clock, {}, {}, {}};
+  DialogueStep step = DialogueStep::Introduction;  // shown once per run
+  for (;;) {
+    switch (step) {
+      case DialogueStep::Introduction: step = introduction(console); break;
+      case DialogueStep::Instructions: step = instructions(console); break;
+      case DialogueStep::PortQuestion: step = portQuestion(run); break;
+      case DialogueStep::SentenceQuestions: step = sentenceQuestions(run); break;
+      case DialogueStep::ReadyQuestion: step = readyQuestion(console); break;
+      case DialogueStep::Transmission: step = transmission(run); break;
+      case DialogueStep::GoodQuestion: step = goodQuestion(console); break;
+      case DialogueStep::TryAgainQuestion: step = tryAgainQuestion(run); break;
+      case DialogueStep::AnotherQuestion: step = anotherQuestion(console); break;
+      case DialogueStep::Exit: endRun(console);
+    }
+  }
 }
 
 }  // namespace kz417
