@@ -1,6 +1,7 @@
 #include "console/answer_echo.h"
 
 #include <cstdint>
+#include <string>
 
 #include "console/line_editor.h"
 #include "console/screen_console.h"
@@ -13,19 +14,29 @@ AnswerEcho::AnswerEcho(ScreenConsole& screen) : screen_(screen), start_{} {
 }
 
 void AnswerEcho::draw(const AnswerLine& line) {
+  const std::string& text = line.text;
+
   // Cells a longer line left behind are blanked where they stand: they are on
   // the screen already, so blanking them never scrolls.
-  for (std::size_t i = line.text.size(); i < drawn_.size(); ++i) {
+  for (std::size_t i = text.size(); i < drawn_.size(); ++i) {
     screen_.moveCursor(drawn_[i].row, drawn_[i].column);
     screen_.writeCharacter(' ');
   }
+  if (drawn_.size() > text.size()) drawn_.resize(text.size());
 
-  drawn_.clear();
-  screen_.moveCursor(start_.row, start_.column);
-  for (char c : line.text) {
+  // Characters that have a cell already are written into it; the cursor is
+  // then right behind the last of them, pending after column 80.
+  if (drawn_.empty()) screen_.moveCursor(start_.row, start_.column);
+  for (std::size_t i = 0; i < drawn_.size(); ++i) {
+    screen_.moveCursor(drawn_[i].row, drawn_[i].column);
+    screen_.writeCharacter(static_cast<std::uint8_t>(text[i]));
+  }
+
+  // New characters go on by the writing rules, wrapping and scrolling.
+  for (std::size_t i = drawn_.size(); i < text.size(); ++i) {
     const int rowBefore = screen_.cursorRow();
     const bool breaks = screen_.cursorColumn() == pendingColumn;
-    screen_.writeCharacter(static_cast<std::uint8_t>(c));
+    screen_.writeCharacter(static_cast<std::uint8_t>(text[i]));
     if (breaks && screen_.cursorRow() <= rowBefore) {
       // The break scrolled rows 1 to 24 up; row 25 stays where it is.
       if (start_.row < screenRows) --start_.row;

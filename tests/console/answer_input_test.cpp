@@ -275,6 +275,25 @@ TEST(AnswerInput, LongAnswerOnRow22ScrollsPastRow24) {
   EXPECT_EQ(rowText(atHome, 1), "row two");
 }
 
+// Row 25 never scrolls, so each break from it scrolls rows 1 to 24: the
+// answer's cells must be found again, not written anew by the rules.
+TEST(AnswerInput, AnswerWrappedFromRow25ScrollsOnlyOnce) {
+  AnswerConsole t;
+  t.screen.moveCursor(2, 1);
+  t.screen.writeText("row two");
+  t.screen.moveCursor(25, 76);
+  t.press({"abcdefgh", Key::Left, Key::Home, "X", Key::End, ctrl('H'), enterKey});
+  EXPECT_EQ(readAnswer(t.console), "Xbcdefg");
+  EXPECT_EQ(rowText(t.display.shown.back(), 1), "row two");
+  EXPECT_EQ(rowText(t.display.shown.back(), 24), "fg");
+  EXPECT_EQ(rowText(t.screen, 25), std::string(75, ' ') + "Xbcde");
+  // Enter broke from row 24 and scrolled a second time.
+  EXPECT_EQ(rowText(t.screen, 23), "fg");
+  const ScreenConsole& atHome = t.display.shown.at(10);
+  EXPECT_EQ(atHome.cursorRow(), 25);
+  EXPECT_EQ(atHome.cursorColumn(), 76);
+}
+
 // --- Ctrl-C and Ctrl-Break -------------------------------------------------
 
 class BreakKey : public ::testing::TestWithParam<Key> {};
