@@ -28,7 +28,13 @@ std::int16_t repeatCheckByte(std::int16_t check, std::int16_t slotTerm);
 DownloadFrame buildDownloadFrame(int frameNumber, std::int16_t slotCharacter, std::int16_t slotTerm,
                                  const Payload& payload);
 
+// Busy-waits on the clock for at least that long.
 void waitSeconds(Clock& clock, float seconds);
+
+// Writes the low 8 bits to the transmit holding register, waits until the
+// UART has taken the byte, then pauses 0.01 s from that moment. Gives up the
+// wait when the device behind the registers fails.
+void sendFrameByte(Uart& uart, Clock& clock, const SerialPort& port, std::int16_t value);
 
 // Sends the ten frames with their pauses. Stops at the first device fault
 // and says why; nothing when every byte was handed to the UART.

@@ -1,10 +1,86 @@
-// Placeholder until the link lands.
+// The download frame, its check bytes, its ten repetitions and its pacing.
+#include <cmath>
+#include <limits>
+
+#include "link/clock.h"
 #include "link/download_frame.h"
+#include "link/serial_port.h"
+#include "link/uart.h"
 
 namespace kz417 {
 
-std::optional<LinkFault> sendDownloadFrames(Uart&, Clock&, const SerialPort&, std::int16_t, std::int16_t,
-                                            const Payload&) {
+namespace {
+
+std::uint8_t lowByte(std::int16_t value) { return static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) & 0xFF); }
+
+// The moment a pause of this length that starts now ends; never a hair
+// sooner, however the sum rounds.
+double pauseEnd(double start, double seconds) {
+  double end = start + seconds;
+  while (end - start < seconds) end = std::nextafter(end, std::numeric_limits<double>::infinity());
+  return end;
+}
+
+}  // namespace
+
+std::int16_t checkByte(const Payload& payload) {
+  std::uint16_t check = 0;
+  for (std::int16_t value : payload) check ^= static_cast<std::uint16_t>(value);
+  return static_cast<std::int16_t>(check);
+}
+
+std::int16_t repeatCheckByte(std::int16_t check, std::int16_t slotTerm) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(check) ^ static_cast<std::uint16_t>(slotTerm));
+}
+
+DownloadFrame buildDownloadFrame(int frameNumber, std::int16_t slotCharacter, std::int16_t slotTerm,
+                                 const Payload& payload) {
+  const std::int16_t check = checkByte(payload);
+  DownloadFrame frame{};
+  frame[0] = frameStart;
+  frame[1] = lowByte(slotCharacter);
+  for (int i = 0; i < payloadLength; ++i) frame[static_cast<std::size_t>(2 + i)] = lowByte(payload[static_cast<std::size_t>(i)]);
+  // Only the first frame carries the plain check byte; the repeats carry it
+  // mixed with the slot, and nothing is escaped.
+  frame[downloadFrameLength - 1] = lowByte(frameNumber == 1 ? check : repeatCheckByte(check, slotTerm));
+  return frame;
+}
+
+void waitSeconds(Clock& clock, float seconds) {
+  const double start = clock.now();
+  clock.waitUntil(pauseEnd(start, static_cast<double>(seconds)));
+}
+
+void sendFrameByte(Uart& uart, Clock& clock, const SerialPort& port, std::int16_t value) {
+  uart.writeRegister(port.baseAddress, lowByte(value));
+  if (uart.fault()) return;
+  // Only bit 5 counts. A real UART takes the byte within one character time;
+  // a serial device that cannot says so through fault() instead.
+  while ((uart.readRegister(port.lineStatusAddress) & transmitHoldingEmpty) == 0) {
+    if (uart.fault()) return;
+  }
+  // The byte's 2.083 ms on the line fall within this pause, which starts
+  // once the holding register is seen empty.
+  const double taken = clock.now();
+  clock.waitUntil(pauseEnd(taken, pauseAfterByte));
+}
+
+std::optional<LinkFault> sendDownloadFrames(Uart& uart, Clock& clock, const SerialPort& port,
+                                            std::int16_t slotCharacter, std::int16_t slotTerm,
+                                            const Payload& payload) {
+  if (auto fault = uart.fault()) return fault;
+  for (int frameNumber = 1; frameNumber <= framesPerDownload; ++frameNumber) {
+    const DownloadFrame frame = buildDownloadFrame(frameNumber, slotCharacter, slotTerm, payload);
+    waitSeconds(clock, static_cast<float>(pauseBeforeFrame));
+    for (int i = 0; i < downloadFrameLength - 1; ++i) {
+      sendFrameByte(uart, clock, port, frame[static_cast<std::size_t>(i)]);
+      if (auto fault = uart.fault()) return fault;
+    }
+    // The check byte goes out with no status read and no pause: the pause
+    // before the next frame covers its time on the line.
+    uart.writeRegister(port.baseAddress, frame[downloadFrameLength - 1]);
+    if (auto fault = uart.fault()) return fault;
+  }
   return std::nullopt;
 }
 
