@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "link/serial_port.h"
+#include "platform/termination.h"
 
 namespace kz417 {
 
@@ -299,6 +300,9 @@ void TtyUart::transmit(std::uint8_t byte) {
   const std::string& path = deviceFor(openPort_);
   const double deadline = monotonicSeconds() + byteTimeout_;
   for (;;) {
+    // A terminating signal ends the run here too; the destructor releases
+    // the device on the way out.
+    throwIfTerminationRequested();
     const ssize_t written = write(descriptor_, &byte, 1);
     if (written == 1) return;
     if (written < 0 && errno == EINTR) continue;
@@ -326,6 +330,7 @@ void TtyUart::waitUntilSent() {
   const std::string& path = deviceFor(openPort_);
   const double deadline = monotonicSeconds() + byteTimeout_;
   for (;;) {
+    throwIfTerminationRequested();
     int queued = 0;
     if (ioctl(descriptor_, TIOCOUTQ, &queued) != 0) {
       if (noModemLines(errno)) return;  // the driver cannot say; the pauses pace the line
