@@ -18,9 +18,9 @@ constexpr int functionKeyRow = 25;
 // so the row goes away again at a later question too.
 void toggleFunctionKeyRow(ScreenConsole& screen) {
   std::string numbers(screenColumns, ' ');
-  for (int key = 1; key <= 10; ++key) {
+  for (std::size_t key = 1; key <= 10; ++key) {
     const std::string label = std::to_string(key);
-    numbers.replace(static_cast<std::size_t>((key - 1) * 8), label.size(), label);
+    numbers.replace((key - 1) * 8, label.size(), label);
   }
   const bool shown = screen.rowText(functionKeyRow) == numbers;
   // The row ends in column 80, so the cursor is left pending: nothing scrolls.

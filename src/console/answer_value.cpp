@@ -44,12 +44,12 @@ class NumberReader {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int digitValue(char c, int base) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  return value < base ? value : -1;
+// 0 to 15 for a hexadecimal digit in either case, else -1.
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 // &H hexadecimal, &O or a lone & octal: up to FFFF a signed 16-bit number,
@@ -65,7 +65,9 @@ double radixValue(NumberReader& reader) {
   }
   std::uint32_t low32 = 0;
   bool beyond16Bits = false;
-  for (int digit = digitValue(reader.peek(), base); digit >= 0; digit = digitValue(reader.peek(), base)) {
+  for (;;) {
+    const int digit = hexDigitValue(reader.peek());
+    if (digit < 0 || digit >= base) break;
     reader.take();
     const std::uint64_t wide = std::uint64_t{low32} * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
     if (wide > 0xFFFF || beyond16Bits) beyond16Bits = true;
