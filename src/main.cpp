@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console/operator_console.h"
@@ -11,17 +12,15 @@
 #include "platform/command_line.h"
 #include "platform/curses_terminal.h"
 #include "platform/monotonic_clock.h"
+#include "platform/serial_ports.h"
+#include "platform/simulated_display.h"
 #include "platform/termination.h"
 #include "platform/tty_uart.h"
 
 namespace {
 
-int run(const kz417::CommandLine& options) {
+int run(const kz417::CommandLine& options, const std::string& notice) {
   using namespace kz417;
-  if (const auto reason = CursesTerminal::unusableReason()) {
-    std::fprintf(stderr, "%s\n", reason->c_str());
-    return 1;
-  }
   // Before curses starts, so it installs no cleanup handlers of its own for
   // these: the terminal is restored here, on the main line.
   installTerminationHandlers();
@@ -31,12 +30,30 @@ int run(const kz417::CommandLine& options) {
     MonotonicClock clock;
     ScreenConsole screen;
     OperatorConsole console{screen, terminal, terminal};
-    drawFrame(screen, portNotice(options));
+    drawFrame(screen, notice);
     runDownloadDialogue(console, uart, clock);
   } catch (const kz417::RunEnded& end) {
     // Every destructor has run: the device is closed, the terminal restored.
     return end.exitStatus;
   }
+}
+
+// COM1 and COM2 lead to the stand-in; once the terminal is restored, what it
+// received goes to standard output.
+int runSimulated(kz417::CommandLine options) {
+  using namespace kz417;
+  auto started = SimulatedDisplay::start();
+  if (const auto* failed = std::get_if<std::string>(&started)) {
+    std::fprintf(stderr, "kz417-download: %s\n", failed->c_str());
+    return 1;
+  }
+  SimulatedDisplay& display = *std::get<std::unique_ptr<SimulatedDisplay>>(started);
+  options.com1Device = options.com2Device = display.path();
+  CommandLine shown;
+  shown.com1Device = shown.com2Device = "stand-in";
+  const int status = run(options, portNotice(shown));
+  std::fputs(simulationReport(display.stop()).c_str(), stdout);
+  return status;
 }
 
 }  // namespace
@@ -51,8 +68,19 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Outcome::Error:
       std::fprintf(stderr, "%s\n%s\n", parsed.message.c_str(), kz417::usageHint().c_str());
       return 2;
+    case ParsedCommandLine::Outcome::Version:
+      std::fputs(kz417::versionText().c_str(), stdout);
+      return 0;
+    case ParsedCommandLine::Outcome::ListPorts:
+      std::fputs(kz417::serialPortListing(kz417::findSerialPorts()).c_str(), stdout);
+      return 0;
     case ParsedCommandLine::Outcome::Run:
       break;
   }
-  return run(parsed.options);
+  if (const auto reason = kz417::CursesTerminal::unusableReason()) {
+    std::fprintf(stderr, "%s\n", reason->c_str());
+    return 1;
+  }
+  if (parsed.options.simulate) return runSimulated(parsed.options);
+  return run(parsed.options, kz417::portNotice(parsed.options));
 }

@@ -26,16 +26,33 @@ const std::vector<OptionSpec>& optionTable() {
       {"com1", "DEVICE", "serial device for COM1 (default /dev/ttyS0)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com1Device = device;
+         parsed.comDeviceNamed = true;
          return std::string();
        }},
       {"com2", "DEVICE", "serial device for COM2 (default /dev/ttyS1)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com2Device = device;
+         parsed.comDeviceNamed = true;
+         return std::string();
+       }},
+      {"simulate", nullptr, "send to a stand-in display and tell what it received",
+       [](ParsedCommandLine& parsed, const std::string&) {
+         parsed.options.simulate = true;
+         return std::string();
+       }},
+      {"list-ports", nullptr, "list the serial devices present and exit",
+       [](ParsedCommandLine& parsed, const std::string&) {
+         parsed.outcome = ParsedCommandLine::Outcome::ListPorts;
          return std::string();
        }},
       {"help", nullptr, "show this help and exit",
        [](ParsedCommandLine& parsed, const std::string&) {
          parsed.outcome = ParsedCommandLine::Outcome::Help;
+         return std::string();
+       }},
+      {"version", nullptr, "show the version and exit",
+       [](ParsedCommandLine& parsed, const std::string&) {
+         parsed.outcome = ParsedCommandLine::Outcome::Version;
          return std::string();
        }},
   };
@@ -101,6 +118,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (!problem.empty()) return failed(std::move(problem));
   }
   if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
+  if (parsed.options.simulate && parsed.comDeviceNamed)
+    return failed("'--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' with it");
   return parsed;
 }
 
@@ -115,6 +134,8 @@ std::string usageText() {
   }
   return text;
 }
+
+std::string versionText() { return std::string(programName) + " 1.0\n"; }
 
 std::string usageHint() { return "Try '" + std::string(programName) + " --help' for more information."; }
 

@@ -10,17 +10,23 @@ namespace kz417 {
 struct CommandLine {
   std::string com1Device = "/dev/ttyS0";
   std::string com2Device = "/dev/ttyS1";
+  // COM1 and COM2 both lead to a stand-in display on a pseudo-terminal that
+  // the tool creates and listens on; what it received is told at the end.
+  bool simulate = false;
 };
 
 struct ParsedCommandLine {
   enum class Outcome {
     Run,   // go on with the options
     Help,  // print the usage on standard output, exit 0
+    Version,    // print "kz417-download 1.0", exit 0
+    ListPorts,  // print the serial devices present, exit 0
     Error, // print message and the usage hint on standard error, exit 2
   };
   Outcome outcome = Outcome::Run;
   CommandLine options;
   std::string message;  // for Error: one line naming what is wrong
+  bool comDeviceNamed = false;  // --com1 or --com2 was given
 };
 
 // Reads the options (getopt_long; long options may be shortened while they
@@ -28,6 +34,7 @@ struct ParsedCommandLine {
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
+std::string versionText();
 // The line that follows an error message.
 std::string usageHint();
 

@@ -1,0 +1,85 @@
+#include "platform/serial_ports.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+namespace kz417 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ttyS2 before ttyS10: by the name's letters, then its number.
+bool byDeviceOrder(const SerialPortEntry& a, const SerialPortEntry& b) {
+  auto split = [](const std::string& path) {
+    std::size_t digits = path.find_last_not_of("0123456789") + 1;
+    std::string number = path.substr(digits);
+    return std::make_pair(path.substr(0, digits), number.empty() ? -1L : std::stol(number.substr(0, 9)));
+  };
+  return split(a.path) < split(b.path);
+}
+
+// The kernel makes a ttyS device for every possible port; only those whose
+// UART type is known have a port behind them.
+bool hasUart(const std::string& sysRoot, const std::string& name) {
+  std::ifstream type(sysRoot + "/class/tty/" + name + "/type");
+  int value = 0;
+  if (!(type >> value)) return true;  // cannot tell: show it
+  return value != 0;
+}
+
+std::string accessNote(const std::string& path) {
+  if (access(path.c_str(), R_OK | W_OK) == 0) return "";
+  if (errno == EACCES) return "not allowed: the user must be in the dialout group";
+  return "";
+}
+
+}  // namespace
+
+std::vector<SerialPortEntry> findSerialPorts(const std::string& devRoot, const std::string& sysRoot) {
+  std::vector<SerialPortEntry> byId;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(devRoot + "/serial/by-id", error)) {
+    std::error_code ignored;
+    fs::path target = fs::canonical(entry.path(), ignored);
+    SerialPortEntry port{entry.path().string(), ignored ? "(nothing: a broken link)" : target.string(), ""};
+    if (!ignored) port.note = accessNote(port.leadsTo);
+    byId.push_back(port);
+  }
+  std::sort(byId.begin(), byId.end(), byDeviceOrder);
+
+  std::vector<SerialPortEntry> devices;
+  for (const fs::directory_entry& entry : fs::directory_iterator(devRoot, error)) {
+    std::string name = entry.path().filename().string();
+    std::size_t prefix = 0;
+    for (std::string_view kind : {"ttyS", "ttyUSB", "ttyACM"}) {
+      if (name.rfind(kind, 0) == 0) prefix = kind.size();
+    }
+    std::string number = name.substr(prefix);
+    if (prefix == 0 || number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (prefix == 4 && !hasUart(sysRoot, name)) continue;
+    devices.push_back({entry.path().string(), "", accessNote(entry.path().string())});
+  }
+  std::sort(devices.begin(), devices.end(), byDeviceOrder);
+  byId.insert(byId.end(), devices.begin(), devices.end());
+  return byId;
+}
+
+std::string serialPortListing(const std::vector<SerialPortEntry>& ports) {
+  if (ports.empty()) return "No serial devices found.\n";
+  std::string text;
+  for (const SerialPortEntry& port : ports) {
+    text += port.path;
+    if (!port.leadsTo.empty()) text += " -> " + port.leadsTo;
+    if (!port.note.empty()) text += "  (" + port.note + ")";
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace kz417

@@ -1,0 +1,55 @@
+#include "platform/simulated_display.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace kz417 {
+
+std::variant<std::unique_ptr<SimulatedDisplay>, std::string> SimulatedDisplay::start() {
+  auto opened = ReceivingLine::openPseudoTerminal();
+  if (auto* failed = std::get_if<std::string>(&opened)) return "Cannot start the stand-in display: " + *failed;
+  std::unique_ptr<SimulatedDisplay> display(new SimulatedDisplay(std::move(std::get<ReceivingLine>(opened))));
+  // Signals are for the dialogue's thread, whose waits look for them; the
+  // listener blocks them all from the start.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  display->listener_ = std::thread([raw = display.get()] { raw->listen(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return display;
+}
+
+SimulatedDisplay::~SimulatedDisplay() {
+  if (listener_.joinable()) stop();
+}
+
+void SimulatedDisplay::listen() {
+  while (!stopping_.load() && line_.receive(decoder_, 50)) {
+    for (DecoderEvent& event : decoder_.take()) {
+      if (auto* verdict = std::get_if<DownloadVerdict>(&event)) verdicts_.push_back(std::move(*verdict));
+    }
+  }
+}
+
+std::vector<DownloadVerdict> SimulatedDisplay::stop() {
+  stopping_.store(true);
+  if (listener_.joinable()) listener_.join();
+  // Bytes written just before the end may still be on their way through the
+  // pseudo-terminal.
+  line_.receive(decoder_, 50);
+  decoder_.finish();
+  for (DecoderEvent& event : decoder_.take()) {
+    if (auto* verdict = std::get_if<DownloadVerdict>(&event)) verdicts_.push_back(std::move(*verdict));
+  }
+  return std::exchange(verdicts_, {});
+}
+
+std::string simulationReport(const std::vector<DownloadVerdict>& verdicts) {
+  if (verdicts.empty()) return "The stand-in display received nothing.\n";
+  std::string text = "The stand-in display received " + std::to_string(verdicts.size()) +
+                     (verdicts.size() == 1 ? " download:\n" : " downloads:\n");
+  for (const DownloadVerdict& verdict : verdicts) text += "\n" + describeVerdict(verdict);
+  return text;
+}
+
+}  // namespace kz417

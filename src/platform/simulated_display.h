@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "link/frame_decoder.h"
+#include "platform/receiving_line.h"
+
+namespace kz417 {
+
+// A stand-in for the KZ-417 on a pseudo-terminal: the tool sends to its
+// path as to a serial device, and a listener of its own decodes what
+// arrives. The listener runs beside the dialogue, which it never touches;
+// what it found is read only after it has stopped.
+class SimulatedDisplay {
+ public:
+  static std::variant<std::unique_ptr<SimulatedDisplay>, std::string> start();
+  ~SimulatedDisplay();
+  SimulatedDisplay(const SimulatedDisplay&) = delete;
+  SimulatedDisplay& operator=(const SimulatedDisplay&) = delete;
+
+  // The serial device that COM1 and COM2 lead to.
+  const std::string& path() const { return line_.path(); }
+
+  // Stops listening, once what is still on its way has been read, and
+  // returns the downloads received, in order.
+  std::vector<DownloadVerdict> stop();
+
+ private:
+  explicit SimulatedDisplay(ReceivingLine line) : line_(std::move(line)) {}
+  void listen();
+
+  ReceivingLine line_;
+  FrameDecoder decoder_;
+  std::atomic<bool> stopping_{false};
+  std::thread listener_;
+  std::vector<DownloadVerdict> verdicts_;
+};
+
+// What the stand-in received, download by download, for standard output.
+std::string simulationReport(const std::vector<DownloadVerdict>& verdicts);
+
+}  // namespace kz417
