@@ -107,7 +107,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const std::string word = optionWord(argv[optind - 1]);
     if (found == ':') return failed("option '" + word + "' needs an argument");
     if (found == '?') {
-      if (optopt != 0) return failed("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+      // A long option given an argument it does not take sets optopt to its
+      // table index, so tell long from short by the word itself.
+      const bool longOption = word.rfind("--", 0) == 0;
+      if (longOption && optopt != 0 && word != std::string(argv[optind - 1]))
+        return failed("option '--" + std::string(table[static_cast<std::size_t>(optopt)].name) +
+                      "' takes no argument");
+      if (!longOption && optopt != 0)
+        return failed("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
       return failed("unknown or ambiguous option '" + word + "'");
     }
     const OptionSpec& spec = table[static_cast<std::size_t>(found)];

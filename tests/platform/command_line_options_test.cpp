@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+#include "platform/serial_ports.h"
+
+namespace kz417 {
+namespace {
+
+using Outcome = ParsedCommandLine::Outcome;
+
+TEST(CommandLineOptions, EachArgumentListGivesItsOutcome) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Outcome outcome;
+    std::string message;  // for Error
+    bool simulate = false;
+    std::string com1 = "/dev/ttyS0";
+  };
+  const Case cases[] = {
+      {{}, Outcome::Run, ""},
+      {{"--simulate"}, Outcome::Run, "", true},
+      {{"--sim"}, Outcome::Run, "", true},
+      {{"--version"}, Outcome::Version, ""},
+      {{"--list-ports"}, Outcome::ListPorts, ""},
+      {{"--list"}, Outcome::ListPorts, ""},
+      {{"--com1", "/dev/ttyUSB0", "--list-ports"}, Outcome::ListPorts, "", false, "/dev/ttyUSB0"},
+      {{"--simulate", "--com1", "/dev/ttyUSB0"},
+       Outcome::Error,
+       "kz417-download: '--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' "
+       "with it"},
+      {{"--com2=/dev/ttyS3", "--simulate"},
+       Outcome::Error,
+       "kz417-download: '--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' "
+       "with it"},
+      {{"--simulate=yes"}, Outcome::Error, "kz417-download: option '--simulate' takes no argument"},
+      {{"--version=2"}, Outcome::Error, "kz417-download: option '--version' takes no argument"},
+      {{"--list-ports=all"}, Outcome::Error, "kz417-download: option '--list-ports' takes no argument"},
+      {{"--versions"}, Outcome::Error, "kz417-download: unknown or ambiguous option '--versions'"},
+      {{"--com1"}, Outcome::Error, "kz417-download: option '--com1' needs an argument"},
+      {{"-V"}, Outcome::Error, "kz417-download: unknown option '-V'"},
+      {{"--simulate", "COM1"}, Outcome::Error, "kz417-download: unexpected argument 'COM1'"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE("kz417-download" + shown);
+    ParsedCommandLine parsed = parseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.outcome, c.outcome);
+    EXPECT_EQ(parsed.message, c.message);
+    if (c.outcome != Outcome::Error) {
+      EXPECT_EQ(parsed.options.simulate, c.simulate);
+      EXPECT_EQ(parsed.options.com1Device, c.com1);
+    }
+  }
+  EXPECT_EQ(versionText(), "kz417-download 1.0\n");
+}
+
+TEST(CommandLineOptions, UsageNamesTheNewOptions) {
+  const std::string usage = usageText();
+  for (const char* option : {"--simulate", "--list-ports", "--version", "--com1 DEVICE"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+// A /dev and /sys of its own: by-id links, ports with and without a UART,
+// and names that only look like serial devices.
+class SerialPortsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kz417-ports-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    dev_ = root_ + "/dev";
+    sys_ = root_ + "/sys";
+    namespace fs = std::filesystem;
+    fs::create_directories(dev_ + "/serial/by-id");
+    for (const char* name : {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB0", "ttyUSB1", "ttyACM0", "tty0", "ttySAC0",
+                             "ttyUSB", "ttyprintk"}) {
+      std::ofstream(dev_ + "/" + name).put('\0');
+    }
+    writeUartType("ttyS0", 4);
+    writeUartType("ttyS1", 0);
+    writeUartType("ttyS2", 0);
+    writeUartType("ttyS10", 4);
+    fs::create_symlink("../../ttyUSB1", dev_ + "/serial/by-id/usb-Example_Serial_B2-if00-port0");
+    fs::create_symlink("../../ttyACM0", dev_ + "/serial/by-id/usb-Example_Modem_A1-if00");
+    fs::create_symlink("../../ttyUSB9", dev_ + "/serial/by-id/usb-Gone_C3-if00-port0");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void writeUartType(const std::string& name, int type) {
+    std::filesystem::create_directories(sys_ + "/class/tty/" + name);
+    std::ofstream(sys_ + "/class/tty/" + name + "/type") << type << "\n";
+  }
+
+  std::string root_, dev_, sys_;
+};
+
+TEST_F(SerialPortsTest, ListsByIdNamesThenPortsWithAUart) {
+  std::vector<SerialPortEntry> ports = findSerialPorts(dev_, sys_);
+  std::string expected = dev_ + "/serial/by-id/usb-Example_Modem_A1-if00 -> " + dev_ + "/ttyACM0\n" +
+                         dev_ + "/serial/by-id/usb-Example_Serial_B2-if00-port0 -> " + dev_ + "/ttyUSB1\n" +
+                         dev_ + "/serial/by-id/usb-Gone_C3-if00-port0 -> (nothing: a broken link)\n" +
+                         dev_ + "/ttyACM0\n" + dev_ + "/ttyS0\n" + dev_ + "/ttyS10\n" + dev_ + "/ttyUSB0\n" +
+                         dev_ + "/ttyUSB1\n";
+  if (geteuid() != 0) {
+    EXPECT_EQ(serialPortListing(ports), expected);
+  }
+  EXPECT_EQ(ports.size(), 8u);
+}
+
+TEST_F(SerialPortsTest, NoDevicesIsSaidSo) {
+  std::filesystem::remove_all(dev_);
+  EXPECT_EQ(serialPortListing(findSerialPorts(dev_, sys_)), "No serial devices found.\n");
+}
+
+}  // namespace
+}  // namespace kz417
