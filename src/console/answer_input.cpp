@@ -28,8 +28,8 @@ void toggleFunctionKeyRow(ScreenConsole& screen) {
   screen.writeText(shown ? std::string(screenColumns, ' ') : numbers);
 }
 
+// A changed terminal size is no key: the screen is shown again.
 void waitForKey(OperatorConsole& console) {
-  console.display.show(console.screen);
   while (console.keyboard.nextKey() == Key::Resize) console.display.show(console.screen);
 }
 

@@ -306,7 +306,7 @@ TEST_P(BreakKey, EndsTheRunAfterOneKeyPressedLater) {
   t.press({"12345", Key::Left, Key::Left, GetParam()});
   t.press({"typed ahead", enterKey});
   t.keyboard.markTypedLater();
-  t.press({"k", "never read"});
+  t.press({Key::Resize, "k", "never read"});  // a new terminal size is no key
   try {
     readAnswer(t.console);
     FAIL() << "the run did not end";
