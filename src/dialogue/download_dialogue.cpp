@@ -9,6 +9,7 @@
 
 #include "console/answer_input.h"
 #include "console/operator_console.h"
+#include "console/operator_notice.h"
 #include "console/run_ended.h"
 #include "console/screen_frame.h"
 #include "link/download_frame.h"
@@ -136,16 +137,11 @@ DialogueStep goodQuestion(OperatorConsole& console) {
   return DialogueStep::Exit;  // not asked again: any other answer ends the run
 }
 
-// Why the download stopped, under the try-again question: rows 9 to 14 at
-// most, so no line of it ends below row 22.
+// Why the download stopped, under the try-again question and clear of row
+// 22: the device's reason word-wrapped on rows 9 to 18, then what it means.
 void writeDownloadFault(ScreenConsole& screen, const LinkFault& fault) {
-  constexpr std::size_t longest = 3 * screenColumns - 1;  // rows 9 to 11, none pending
-  std::string text = " Download stopped: " + fault.message;
-  if (text.size() > longest) text.resize(longest);
-  screen.moveCursor(9, 1);
-  screen.writeLine(text);
-  screen.moveCursor(13, 1);
-  screen.writeLine(" The display did not get the whole sentence.");
+  const int rows = writeNotice(screen, 9, 18, "Download stopped: " + fault.message);
+  writeNotice(screen, 9 + rows + 1, 20, "The display did not get the whole sentence.");
 }
 
 DialogueStep tryAgainQuestion(DownloadRun& run) {

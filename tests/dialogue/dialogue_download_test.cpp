@@ -143,13 +143,18 @@ TEST(DialogueLinkFaults, DownloadStoppedByTheDeviceLeadsToTryAgainNotGood) {
 TEST(DialogueLinkFaults, LongFaultMessageKeepsToItsRows) {
   DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::TryAgain, "n"}});
   run.device.failFromWrite = 6;
-  run.device.failMessage = "Cannot write to /dev/serial/by-id/" + std::string(400, 'x') + ": Device stopped taking bytes";
+  run.device.failMessage = "Cannot write to /dev/serial/by-id/" + std::string(900, 'x') + ": Device stopped taking bytes";
   ASSERT_EQ(run.run(), 0);
   const ScreenConsole& screen = run.promptOf(Q::TryAgain);
   EXPECT_EQ(fullRow(screen, 1), titleBar());
   EXPECT_EQ(fullRow(screen, 25), statusBar());
   for (int row : {2, 22, 23, 24}) EXPECT_EQ(rowText(screen, row), "") << row;
   EXPECT_EQ(rowText(screen, 7), tryAgainPrompt);
+  // The long reason is cut short, not the sentence after it.
+  std::string notice;
+  for (int row = 9; row <= 21; ++row) notice += rowText(screen, row) + "\n";
+  EXPECT_NE(notice.find("Download stopped"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("did not get the whole sentence"), std::string::npos) << notice;
   EXPECT_EQ(run.device.frameBytes().size(), 0u);
 }
 
