@@ -34,6 +34,10 @@ constexpr const char* usage =
     "                       printed first, for kz417-download --com1 PATH\n"
     "  -g, --gap SECONDS    quiet time that ends a download (default 0.5)\n"
     "  -n, --downloads N    end after N downloads; exit 3 if one was not good\n"
+    "  -t, --tolerance SECONDS\n"
+    "                       how much shorter than stated a pause may seem and still\n"
+    "                       count as kept, for the jitter of arrival times\n"
+    "                       (default 0.003)\n"
     "  -q, --quiet          print the verdicts only, not every frame\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
@@ -64,6 +68,7 @@ int run(int argc, char** argv) {
   static const option options[] = {
       {"pty", no_argument, nullptr, 'p'},      {"gap", required_argument, nullptr, 'g'},
       {"downloads", required_argument, nullptr, 'n'}, {"quiet", no_argument, nullptr, 'q'},
+      {"tolerance", required_argument, nullptr, 't'},
       {"help", no_argument, nullptr, 'h'},     {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
   };
@@ -73,7 +78,7 @@ int run(int argc, char** argv) {
   long downloads = 0;
   opterr = 0;
   int option = 0;
-  while ((option = getopt_long(argc, argv, ":pg:n:qhV", options, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, ":pg:n:qt:hV", options, nullptr)) != -1) {
     switch (option) {
       case 'p':
         pty = true;
@@ -93,6 +98,12 @@ int run(int argc, char** argv) {
       }
       case 'q':
         quiet = true;
+        break;
+      case 't':
+        if (!parseNumber(optarg, timing.tolerance) || timing.tolerance > 0.009) {
+          return wrongCommandLine("--tolerance needs a number of seconds above 0 and below 0.01, not '" +
+                                  std::string(optarg) + "'");
+        }
         break;
       case 'h':
         std::fputs(usage, stdout);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "link/download_frame.h"
+#include "link/serial_port.h"
+#include "sentence/sentence_definition.h"
+#include "support/test_doubles.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -360,6 +365,62 @@ TEST(FrameDecoder, VerdictText) {
             "  verdict: good\n");
   EXPECT_EQ(describeFrame(found.frames[1]),
             "100.309 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right, after 0.100 s");
+}
+
+// The whole road: a definition of each kind, its payload, the frames and
+// their pacing as the link sends them, decoded back to what was asked.
+TEST(FrameDecoder, ReadsBackWhatTheLinkSendsForEachKindOfSentence) {
+  struct Case {
+    int slot;
+    const char* address;
+    const char* transducerType;
+    std::array<std::int16_t, 3> productBytes;
+    std::int16_t commaCount;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1, "INBOD", "", {}, 1, "memory location 1, address field $INBOD (standard sentence), comma count 1"},
+      {10, "IIMTW", "", {}, 2, "memory location 10, address field $IIMTW (standard sentence), comma count 2"},
+      {3, "PXYZ", "", {}, 3, "memory location 3, address field $PXYZ (proprietary sentence), comma count 3"},
+      {4, "IIXDR", "C", {}, 2,
+       "memory location 4, address field $IIXDR (XDR sentence), transducer type C, comma count 2"},
+      {5, "PHLV", "", {27, 4, 117}, 0,
+       "memory location 5, address field $PHLV (product sentence), product code 5 (K-72 : Temperature Degrees "
+       "Fahrenheit)"},
+      {7, "PHLV", "", {1, 4, 118}, 0,
+       "memory location 7, address field $PHLV (product sentence), product code 12 (BQ-72 : Fuel Consumption)"},
+      {2, "INBOD", "", {}, 300, "memory location 2, address field $INBOD (standard sentence), comma count 44"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    SentenceDefinition definition;
+    definition.slot = static_cast<std::int16_t>(c.slot);
+    definition.slotCharacter = static_cast<std::int16_t>(c.slot + 47);
+    definition.slotTerm = static_cast<std::int16_t>((c.slot - 1) * 4 + 24);
+    definition.address = c.address;
+    definition.transducerType = c.transducerType;
+    definition.productBytes = c.productBytes;
+    definition.commaCount = c.commaCount;
+
+    testing::FakeClock clock;
+    testing::RecordingUart uart(&clock);
+    const SerialPort port = serialPortFor(1);
+    ASSERT_FALSE(sendDownloadFrames(uart, clock, port, definition.slotCharacter, definition.slotTerm,
+                                    buildPayload(definition)));
+    FrameDecoder decoder;
+    decoder.feed(0x00, 900.0);  // long before: belongs to no download, but times the first pause
+    for (const testing::RegisterAccess& write : uart.writes()) {
+      if (write.address == port.baseAddress) decoder.feed(write.value, write.time);
+    }
+    decoder.finish();
+    Found found = sort(decoder.take());
+    ASSERT_EQ(found.verdicts.size(), 1u);
+    const DownloadVerdict& verdict = found.verdicts[0];
+    EXPECT_EQ(verdict.definition, c.expected);
+    EXPECT_TRUE(verdict.good());
+    EXPECT_GE(*verdict.shortestFramePause, 0.1);
+    EXPECT_GE(*verdict.shortestBytePause, 0.01);
+  }
 }
 
 }  // namespace
