@@ -1,0 +1,179 @@
+// The whole job without hardware: the real tool sends to its own stand-in
+// display (--simulate) and tells what arrived; and the real tool sends to
+// kz417-monitor listening on a pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/terminal_session.h"
+
+namespace kz417::testing {
+namespace {
+
+// From the first screen to the 'Good' question answered, then the end.
+void storeInbodInSlot1(TerminalSession& session) {
+  ASSERT_TRUE(session.waitForText(10, "Press <ENTER> to continue:")) << session.screenDump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(4, "Enter the COM port number to use (1 or 2)")) << session.screenDump();
+  session.typeText("1");
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(5, "Enter the memory location number")) << session.screenDump();
+  session.typeText("1");
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(12, "Enter the address field: $")) << session.screenDump();
+  session.typeText("inbod");
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(8, "Commas to count in:")) << session.screenDump();
+  session.typeText("1");
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(22, "Ready to transmit")) << session.screenDump();
+  session.typeText("Y");
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(22, "Did the display on the KZ-417 show 'Good' (Y/N):")) << session.screenDump();
+  session.typeText("Y");
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(22, "Would you like to download another sentence (Y/N):")) << session.screenDump();
+  session.typeText("N");
+  session.press(VTERM_KEY_ENTER);
+}
+
+TEST(Simulate, TheStandInTellsWhatItReceivedOnceTheTerminalIsRestored) {
+  SessionOptions options;
+  options.arguments = {"--simulate"};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForRow(25, "Enter 'QUIT' to exit" + std::string(31, ' ') + "COM1 stand-in  COM2 stand-in"))
+      << session.screenDump();
+  storeInbodInSlot1(session);
+  ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+  EXPECT_FALSE(session.altScreen());
+
+  const std::string& output = session.output();
+  const std::size_t report = output.find("The stand-in display received 1 download:");
+  ASSERT_NE(report, std::string::npos) << output;
+  // Written after the terminal left the alternate screen.
+  EXPECT_GT(report, output.rfind("\x1b[?1049l"));
+  for (const char* line : {
+           "Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1",
+           "  frames: 10 of 10, consistent",
+           "  damage: none",
+       }) {
+    EXPECT_NE(output.find(line, report), std::string::npos) << line << "\n" << output.substr(report);
+  }
+}
+
+TEST(Simulate, QuitBeforeSendingReportsNothingReceived) {
+  SessionOptions options;
+  options.arguments = {"--simulate"};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForText(10, "Press <ENTER> to continue:")) << session.screenDump();
+  session.typeText("quit");
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_EQ(session.waitForExit(), 0);
+  EXPECT_NE(session.output().find("The stand-in display received nothing."), std::string::npos);
+}
+
+// kz417-monitor as a child with its standard output on a pipe.
+class Monitor {
+ public:
+  explicit Monitor(std::vector<std::string> arguments) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      std::vector<char*> argv{const_cast<char*>(KZ417_MONITOR_BINARY)};
+      for (std::string& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execv(KZ417_MONITOR_BINARY, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~Monitor() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // Reads the output until it holds the text; false at the deadline.
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = defaultTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (output_.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd ready{out_, POLLIN, 0};
+      if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+      char bytes[512];
+      const ssize_t count = read(out_, bytes, sizeof bytes);
+      if (count <= 0) return output_.find(text) != std::string::npos;
+      output_.append(bytes, static_cast<std::size_t>(count));
+    }
+    return true;
+  }
+  std::optional<int> waitForExit(std::chrono::milliseconds timeout = defaultTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!status_ && std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      } else {
+        usleep(10000);
+      }
+    }
+    return status_;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string output_;
+  std::optional<int> status_;
+};
+
+TEST(Monitor, JudgesWhatTheRealToolSendsToItsPseudoTerminal) {
+  // The pauses are judged loosely here: the monitor, the tool and the test
+  // share a loaded machine, and only a pause left out must show.
+  Monitor monitor({"--pty", "--downloads", "1", "--tolerance", "0.009"});
+  ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.output();
+  const std::string first = monitor.output().substr(0, monitor.output().find('\n'));
+  ASSERT_EQ(first.rfind("Listening on /dev/", 0), 0u) << first;
+  const std::string device = first.substr(std::string("Listening on ").size());
+
+  SessionOptions options;
+  options.arguments = {"--com1", device};
+  TerminalSession session(options);
+  storeInbodInSlot1(session);
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+
+  ASSERT_TRUE(monitor.waitForOutput("verdict:")) << monitor.output();
+  EXPECT_EQ(monitor.waitForExit(), 0) << monitor.output();
+  const std::string& output = monitor.output();
+  EXPECT_NE(output.find("download 1 frame 1: 24 30 49 4E 42 4F 44 01 31 7E  slot 1, check byte right"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("download 1 frame 10: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
+                        "  frames: 10 of 10, consistent\n"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("  verdict: good\n"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace kz417::testing
