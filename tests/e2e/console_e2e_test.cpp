@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <functional>
 #include <string>
 
 #include "e2e/terminal_session.h"
@@ -54,6 +55,8 @@ TEST_F(ConsoleSession, FrameBarsAreWhiteOnBlueOnTheAlternateScreen) {
   }
   EXPECT_EQ(session.rowText(2), "");
   EXPECT_EQ(session.rowText(24), "");
+  EXPECT_EQ(session.rowText(6), " A connection diagram between the computer and KZ417 is provided in the KZ417");
+  EXPECT_EQ(session.rowText(8), " formats can be found on the Internet.");
   const ScreenCell prompt = session.cell(10, 2);
   EXPECT_EQ(prompt.text, "P");
   EXPECT_EQ(prompt.foreground, ansiIndexOfPcColour(7));
@@ -81,6 +84,110 @@ TEST(ConsoleStart, BiggerTerminalShowsTheScreenAtTheTopLeft) {
 TEST_F(ConsoleSession, TypedCharactersAreEchoedBehindThePrompt) {
   session.typeText(U"ab\u00e9");  // é is CP437 130 and shows as itself
   EXPECT_TRUE(session.waitForRow(10, introductionPrompt + " ab\u00e9")) << session.screenDump();
+}
+
+// The answer typed behind the introduction prompt, which ends in column 28.
+std::string answerRow(const std::string& answer) {
+  std::string row = introductionPrompt + " " + answer;
+  return row.erase(row.find_last_not_of(' ') + 1);
+}
+constexpr int answerColumn = 29;
+
+TEST_F(ConsoleSession, EditingKeysAsTheTerminalSendsThem) {
+  struct Step {
+    const char* what;
+    std::function<void(TerminalSession&)> keys;
+    std::string line;  // the answer shown
+    int position;      // edit position in the answer
+    int shape;         // cursor shape: underline overwrites, block inserts
+  };
+  const int underline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
+  const int block = VTERM_PROP_CURSORSHAPE_BLOCK;
+  const Step steps[] = {
+      {"typed", [](auto& s) { s.typeText("one two three"); }, "one two three", 13, underline},
+      {"Ctrl-Left", [](auto& s) { s.press(VTERM_KEY_LEFT, VTERM_MOD_CTRL); }, "one two three", 8, underline},
+      {"Ctrl-End", [](auto& s) { s.press(VTERM_KEY_END, VTERM_MOD_CTRL); }, "one two", 8, underline},
+      {"Home", [](auto& s) { s.press(VTERM_KEY_HOME); }, "one two", 0, underline},
+      {"Del", [](auto& s) { s.press(VTERM_KEY_DEL); }, "ne two", 0, underline},
+      {"Ins", [](auto& s) { s.press(VTERM_KEY_INS); }, "ne two", 0, block},
+      {"o inserted", [](auto& s) { s.typeText("o"); }, "one two", 1, block},
+      {"Tab inserts blanks to 8", [](auto& s) { s.press(VTERM_KEY_TAB); }, "o       ne two", 8, block},
+      {"Ctrl-Right", [](auto& s) { s.press(VTERM_KEY_RIGHT, VTERM_MOD_CTRL); }, "o       ne two", 11, underline},
+      {"T overwrites", [](auto& s) { s.typeText("T"); }, "o       ne Two", 12, underline},
+      {"End", [](auto& s) { s.press(VTERM_KEY_END); }, "o       ne Two", 15, underline},
+      {"Left", [](auto& s) { s.press(VTERM_KEY_LEFT); }, "o       ne Two", 14, underline},
+      {"Backspace", [](auto& s) { s.press(VTERM_KEY_BACKSPACE); }, "o       ne Tw", 13, underline},
+      {"Ctrl-J is ignored", [](auto& s) { s.ctrl('j'); }, "o       ne Tw", 13, underline},
+      {"Esc clears the line", [](auto& s) { s.press(VTERM_KEY_ESCAPE); }, "", 0, underline},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.keys(session);
+    const int column = answerColumn + step.position;
+    ASSERT_TRUE(session.waitFor([&] {
+      return session.rowText(10) == answerRow(step.line) && session.cursorColumn() == column &&
+             session.cursorShape() == step.shape;
+    })) << session.screenDump() << "cursor column " << session.cursorColumn() << ", expected " << column
+        << "; shape " << session.cursorShape() << ", expected " << step.shape;
+    EXPECT_EQ(session.cursorRow(), 10);
+    EXPECT_TRUE(session.cursorVisible());
+  }
+  // Enter (13, not Ctrl-J's 10) ends the answer: the instructions follow.
+  session.press(VTERM_KEY_ENTER);
+  EXPECT_TRUE(session.waitForText(4, "a)  Place the KZ-417 into programming mode")) << session.screenDump();
+}
+
+TEST_F(ConsoleSession, FlowControlAndSignalKeysAreTypedAsGlyphs) {
+  // Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-V are characters with PC glyphs; the
+  // Right arrow's twin Ctrl-backslash adds a blank at the end.
+  session.ctrl('s');
+  session.ctrl('q');
+  session.ctrl('z');
+  session.ctrl('v');
+  session.ctrl('\\');
+  session.typeText("x");
+  EXPECT_TRUE(session.waitForRow(10, answerRow("\u203C\u25C4\u2192\u25AC x"))) << session.screenDump();
+  EXPECT_TRUE(session.running());
+}
+
+TEST_F(ConsoleSession, KeysWithoutAFunctionBeepAndChangeNothing) {
+  session.typeText("ab");
+  ASSERT_TRUE(session.waitForRow(10, answerRow("ab")));
+  struct Case {
+    const char* what;
+    std::function<void(TerminalSession&)> keys;
+  };
+  const Case cases[] = {
+      {"Up", [](auto& s) { s.press(VTERM_KEY_UP); }},
+      {"Page Down", [](auto& s) { s.press(VTERM_KEY_PAGEDOWN); }},
+      {"Ctrl-Home", [](auto& s) { s.press(VTERM_KEY_HOME, VTERM_MOD_CTRL); }},
+      {"Alt-x", [](auto& s) { s.typeText(U"x", VTERM_MOD_ALT); }},
+      {"Alt-Left", [](auto& s) { s.press(VTERM_KEY_LEFT, VTERM_MOD_ALT); }},
+      {"euro sign, not in the code page", [](auto& s) { s.typeText(U"\u20AC"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int bells = session.bellCount();
+    c.keys(session);
+    EXPECT_TRUE(session.waitFor([&] { return session.bellCount() == bells + 1; })) << session.bellCount();
+    EXPECT_EQ(session.rowText(10), answerRow("ab"));
+    EXPECT_EQ(session.cursorColumn(), answerColumn + 2);
+  }
+  session.settle(100ms);
+  EXPECT_EQ(session.rowText(10), answerRow("ab"));
+}
+
+TEST_F(ConsoleSession, CtrlCShowsBreakAndEndsAfterAKey) {
+  session.typeText("ab");
+  ASSERT_TRUE(session.waitForRow(10, answerRow("ab")));
+  session.ctrl('c');
+  ASSERT_TRUE(session.waitForRow(10, answerRow("ab*Break*"))) << session.screenDump();
+  ASSERT_TRUE(session.waitForRow(11, "Hit any key to return to system")) << session.screenDump();
+  session.settle(100ms);
+  EXPECT_TRUE(session.running()) << "waits for a key";
+  session.typeText("x");
+  EXPECT_EQ(session.waitForExit(), 0);
+  expectTerminalAsFound(session);
 }
 
 TEST_F(ConsoleSession, QuitLeavesTheTerminalAsFound) {
