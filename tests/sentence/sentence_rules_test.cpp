@@ -59,12 +59,8 @@ TEST(NearestInteger, NothingOutsideTheSixteenBitRange) {
 
 SentenceDefinition definitionOf(const char* address, const char* type, std::int16_t count,
                                 std::array<std::int16_t, 3> productBytes = {}) {
-  SentenceDefinition d;
-  d.address = address;
-  d.transducerType = type;
-  d.commaCount = count;
-  d.productBytes = productBytes;
-  return d;
+  return SentenceDefinition{
+      .address = address, .transducerType = type, .productBytes = productBytes, .commaCount = count};
 }
 
 TEST(BuildPayload, WorkedExamples) {
@@ -96,7 +92,7 @@ TEST(BuildPayload, FieldsOfAnotherKindLeftFromAnEarlierPassAreNotRead) {
   EXPECT_EQ(buildPayload(d), (Payload{80, 88, 89, 90, 1, 1, 49}));
 
   d.address = "IIXDR";
-  d.transducerType = "P";
+  d.transducerType = std::string("P");
   EXPECT_EQ(buildPayload(d), (Payload{73, 73, 88, 68, 82, 'P', 49}));
 }
 
