@@ -117,8 +117,8 @@ DialogueStep transmission(DownloadRun& run) {
   const Payload payload = buildPayload(run.definition);
   // The operator sees the downloading line for the whole download.
   run.console.display.show(run.console.screen);
-  run.downloadFault = sendDownloadFrames(run.uart, run.clock, run.port, run.definition.slotCharacter,
-                                         run.definition.slotTerm, payload);
+  run.downloadFault =
+      sendDownloadFrames(run.uart, run.clock, run.port, run.definition.slotCharacter, run.definition.slotTerm, payload);
   // A download that stopped is never taken for sent: no 'Good' question.
   return run.downloadFault ? DialogueStep::TryAgainQuestion : DialogueStep::GoodQuestion;
 }

@@ -41,8 +41,7 @@ std::int16_t countDigit(std::int16_t count) { return static_cast<std::int16_t>(c
 }  // namespace
 
 Payload buildPayload(const SentenceDefinition& d) {
-  const std::int16_t c1 = addressCode(d, 1), c2 = addressCode(d, 2), c3 = addressCode(d, 3),
-                     c4 = addressCode(d, 4);
+  const std::int16_t c1 = addressCode(d, 1), c2 = addressCode(d, 2), c3 = addressCode(d, 3), c4 = addressCode(d, 4);
   switch (classifyAddress(d.address)) {
     case SentenceKind::ProductSentence:
       return {c1, c2, c3, c4, d.productBytes[0], d.productBytes[1], d.productBytes[2]};
@@ -53,8 +52,7 @@ Payload buildPayload(const SentenceDefinition& d) {
           d.transducerType.empty() ? std::int16_t{0} : std::int16_t{static_cast<unsigned char>(d.transducerType[0])};
       return {c1, c2, c3, c4, addressCode(d, 5), type, countDigit(d.commaCount)};
     }
-    case SentenceKind::StandardSentence:
-      break;
+    case SentenceKind::StandardSentence: break;
   }
   return {c1, c2, c3, c4, addressCode(d, 5), d.commaCount, countDigit(d.commaCount)};
 }

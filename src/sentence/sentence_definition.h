@@ -15,13 +15,13 @@ struct OperatorConsole;
 // The operator's answers for the sentence being stored. One for the whole
 // run; each question overwrites only its own fields.
 struct SentenceDefinition {
-  std::int16_t slot = 0;           // memory location, 1 to 10
-  std::int16_t slotCharacter = 0;  // slot + 47: "0" to "9"
-  std::int16_t slotTerm = 0;       // (slot - 1) * 4 + 24
-  std::string address;             // upper case, 4 characters when it begins with "P", else 5
-  std::string transducerType;      // one character, XDR sentences only
+  std::int16_t slot = 0;                       // memory location, 1 to 10
+  std::int16_t slotCharacter = 0;              // slot + 47: "0" to "9"
+  std::int16_t slotTerm = 0;                   // (slot - 1) * 4 + 24
+  std::string address;                         // upper case, 4 characters when it begins with "P", else 5
+  std::string transducerType;                  // one character, XDR sentences only
   std::array<std::int16_t, 3> productBytes{};  // payload bytes 5 to 7, "PHLV" only
-  std::int16_t commaCount = 0;     // commas to count in to the wanted field
+  std::int16_t commaCount = 0;                 // commas to count in to the wanted field
 };
 
 enum class SentenceKind {
@@ -33,8 +33,8 @@ enum class SentenceKind {
 
 // One row of the product-code screen and the bytes it stands for.
 struct ProductCodeRow {
-  std::string_view code;      // the exact answer that selects the row
-  std::string_view rowText;   // as written on the screen
+  std::string_view code;                     // the exact answer that selects the row
+  std::string_view rowText;                  // as written on the screen
   std::array<std::int16_t, 3> productBytes;  // payload bytes 5, 6, 7
 };
 

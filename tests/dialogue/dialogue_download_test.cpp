@@ -17,7 +17,8 @@ Bytes frame(const DialogueRun& run, std::size_t download, std::size_t f) {
   const Bytes bytes = run.device.frameBytes();
   const std::size_t start = download * 100 + f * 10;
   if (start + 10 > bytes.size()) return {};
-  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + static_cast<std::ptrdiff_t>(start + 10));
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+               bytes.begin() + static_cast<std::ptrdiff_t>(start + 10));
 }
 
 // Bytes 3 to 9 of a frame: the payload.
@@ -62,8 +63,15 @@ TEST(DialogueDownload, WorkedPayloadExamplesReachTheDevice) {
 
 TEST(DialogueDownload, SecondPassAfterAnXdrSentenceLeavesTheTransducerTypeOut) {
   DialogueRun run(toPortQuestion() +
-                  Script{{Q::Port, "1"}, {Q::Slot, "4"}, {Q::Address, "iixdr"}, {Q::TransducerType, "c"}, {Q::CommaCount, "2"},
-                         {Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, "y"}, {Q::Instructions, ""}} +
+                  Script{{Q::Port, "1"},
+                         {Q::Slot, "4"},
+                         {Q::Address, "iixdr"},
+                         {Q::TransducerType, "c"},
+                         {Q::CommaCount, "2"},
+                         {Q::Ready, "y"},
+                         {Q::Good, "y"},
+                         {Q::Another, "y"},
+                         {Q::Instructions, ""}} +
                   standardPass("1", "5", "inbod", "1") + sentAndDone);
   ASSERT_EQ(run.run(), 0);
   ASSERT_EQ(run.completeDownloads(), 2);
@@ -73,9 +81,16 @@ TEST(DialogueDownload, SecondPassAfterAnXdrSentenceLeavesTheTransducerTypeOut) {
 
 TEST(DialogueDownload, ProductBytesDoNotLeakIntoALaterStandardSentence) {
   DialogueRun run(toPortQuestion() +
-                  Script{{Q::Port, "1"}, {Q::Slot, "1"}, {Q::Address, "phlv"}, {Q::ProductCode, "12"}, {Q::Ready, "y"},
-                         {Q::Good, "n"}, {Q::TryAgain, "y"}, {Q::Instructions, ""}} +
-                  standardPass("1", "1", "inbod", "1") + Script{{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, "y"}, {Q::Instructions, ""}} +
+                  Script{{Q::Port, "1"},
+                         {Q::Slot, "1"},
+                         {Q::Address, "phlv"},
+                         {Q::ProductCode, "12"},
+                         {Q::Ready, "y"},
+                         {Q::Good, "n"},
+                         {Q::TryAgain, "y"},
+                         {Q::Instructions, ""}} +
+                  standardPass("1", "1", "inbod", "1") +
+                  Script{{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, "y"}, {Q::Instructions, ""}} +
                   Script{{Q::Port, "1"}, {Q::Slot, "1"}, {Q::Address, "phlv"}, {Q::ProductCode, "1"}} + sentAndDone);
   ASSERT_EQ(run.run(), 0);
   ASSERT_EQ(run.completeDownloads(), 3);
@@ -95,8 +110,8 @@ TEST(DialogueDownload, RejectedSentenceSendsNothingAndTheCorrectedOneIsSent) {
 }
 
 TEST(DialogueLinkFaults, SetUpFaultAsksForThePortAgainWithTheReason) {
-  DialogueRun run(toPortQuestion() + Script{{Q::Port, "1"}, {Q::Port, "2"}, {Q::Slot, "3"}, {Q::Address, "inbod"},
-                                          {Q::CommaCount, "1"}} +
+  DialogueRun run(toPortQuestion() +
+                  Script{{Q::Port, "1"}, {Q::Port, "2"}, {Q::Slot, "3"}, {Q::Address, "inbod"}, {Q::CommaCount, "1"}} +
                   sentAndDone);
   run.device.failingSetUps = 1;
   ASSERT_EQ(run.run(), 0);
@@ -106,7 +121,8 @@ TEST(DialogueLinkFaults, SetUpFaultAsksForThePortAgainWithTheReason) {
   // The port question tells why, somewhere under its prompt.
   const ScreenConsole& again = run.promptOf(Q::Port, 1);
   bool told = false;
-  for (int row = 5; row <= 21; ++row) told = told || rowText(again, row).find("No such file or directory") != std::string::npos;
+  for (int row = 5; row <= 21; ++row)
+    told = told || rowText(again, row).find("No such file or directory") != std::string::npos;
   EXPECT_TRUE(told);
   EXPECT_EQ(run.device.recorder.sentBytes(0x2F8).size(), 100u);
 }
@@ -116,8 +132,8 @@ const std::string tryAgainPrompt = " Do you want to try again (Y/N):";
 TEST(DialogueLinkFaults, DownloadStoppedByTheDeviceLeadsToTryAgainNotGood) {
   // Six set-up writes, then the device fails in the middle of frame 5.
   DialogueRun run(toPortQuestion() + standardPass() +
-                  Script{{Q::Ready, "y"}, {Q::TryAgain, "x"}, {Q::TryAgain, "y"}, {Q::Instructions, ""}} + standardPass() +
-                  sentAndDone);
+                  Script{{Q::Ready, "y"}, {Q::TryAgain, "x"}, {Q::TryAgain, "y"}, {Q::Instructions, ""}} +
+                  standardPass() + sentAndDone);
   run.device.failFromWrite = 6 + 45;
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
@@ -143,7 +159,8 @@ TEST(DialogueLinkFaults, DownloadStoppedByTheDeviceLeadsToTryAgainNotGood) {
 TEST(DialogueLinkFaults, LongFaultMessageKeepsToItsRows) {
   DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::TryAgain, "n"}});
   run.device.failFromWrite = 6;
-  run.device.failMessage = "Cannot write to /dev/serial/by-id/" + std::string(900, 'x') + ": Device stopped taking bytes";
+  run.device.failMessage =
+      "Cannot write to /dev/serial/by-id/" + std::string(900, 'x') + ": Device stopped taking bytes";
   ASSERT_EQ(run.run(), 0);
   const ScreenConsole& screen = run.promptOf(Q::TryAgain);
   EXPECT_EQ(fullRow(screen, 1), titleBar());

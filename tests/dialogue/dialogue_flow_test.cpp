@@ -21,36 +21,43 @@ const Script typicalEnd = {{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, "n"}};
 
 const RunCase transitions[] = {
     {"typical run", toPortQuestion() + standardPass() + typicalEnd, 1, 1},
-    {"enter prompts take any answer", Script{{Q::Introduction, "x"}, {Q::Instructions, "abc"}} + standardPass() + typicalEnd,
-     1, 1},
+    {"enter prompts take any answer",
+     Script{{Q::Introduction, "x"}, {Q::Instructions, "abc"}} + standardPass() + typicalEnd, 1, 1},
     {"ready empty asks again", toPortQuestion() + standardPass() + Script{{Q::Ready, ""}} + typicalEnd, 1, 1},
-    {"ready Y sends", toPortQuestion() + standardPass() + Script{{Q::Ready, "Y"}, {Q::Good, "y"}, {Q::Another, "n"}}, 1, 1},
-    {"ready y with blanks sends", toPortQuestion() + standardPass() + Script{{Q::Ready, "  y  "}, {Q::Good, "y"}, {Q::Another, "n"}}, 1, 1},
-    {"ready N goes back to the port", toPortQuestion() + standardPass() + Script{{Q::Ready, "n"}} + standardPass() + typicalEnd,
-     2, 1},
+    {"ready Y sends", toPortQuestion() + standardPass() + Script{{Q::Ready, "Y"}, {Q::Good, "y"}, {Q::Another, "n"}}, 1,
+     1},
+    {"ready y with blanks sends",
+     toPortQuestion() + standardPass() + Script{{Q::Ready, "  y  "}, {Q::Good, "y"}, {Q::Another, "n"}}, 1, 1},
+    {"ready N goes back to the port",
+     toPortQuestion() + standardPass() + Script{{Q::Ready, "n"}} + standardPass() + typicalEnd, 2, 1},
     {"ready YES goes back to the port",
      toPortQuestion() + standardPass() + Script{{Q::Ready, "YES"}} + standardPass("2") + typicalEnd, 2, 1},
-    {"ready X goes back to the port", toPortQuestion() + standardPass() + Script{{Q::Ready, "x"}} + standardPass() + typicalEnd,
-     2, 1},
-    {"good empty asks again", toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, ""}, {Q::Good, "y"}, {Q::Another, "n"}},
-     1, 1},
-    {"good N then try again N", toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "n"}, {Q::TryAgain, "n"}}, 1, 1},
+    {"ready X goes back to the port",
+     toPortQuestion() + standardPass() + Script{{Q::Ready, "x"}} + standardPass() + typicalEnd, 2, 1},
+    {"good empty asks again",
+     toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, ""}, {Q::Good, "y"}, {Q::Another, "n"}}, 1,
+     1},
+    {"good N then try again N",
+     toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "n"}, {Q::TryAgain, "n"}}, 1, 1},
     {"good X ends the run", toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "x"}}, 1, 1},
     {"good YES ends the run", toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "YES"}}, 1, 1},
     {"good NO ends the run", toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "no"}}, 1, 1},
     {"try again Y starts a pass at the instructions",
-     toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "n"}, {Q::TryAgain, "y"}, {Q::Instructions, ""}} +
-         standardPass() + typicalEnd,
+     toPortQuestion() + standardPass() +
+         Script{{Q::Ready, "y"}, {Q::Good, "n"}, {Q::TryAgain, "y"}, {Q::Instructions, ""}} + standardPass() +
+         typicalEnd,
      2, 2},
     {"try again empty and X ask again",
      toPortQuestion() + standardPass() +
          Script{{Q::Ready, "y"}, {Q::Good, "n"}, {Q::TryAgain, ""}, {Q::TryAgain, "x"}, {Q::TryAgain, "n"}},
      1, 1},
     {"another empty and X ask again",
-     toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, ""}, {Q::Another, "x"}, {Q::Another, "n"}},
+     toPortQuestion() + standardPass() +
+         Script{{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, ""}, {Q::Another, "x"}, {Q::Another, "n"}},
      1, 1},
     {"another Y starts a pass at the instructions",
-     toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, "Y"}, {Q::Instructions, ""}} +
+     toPortQuestion() + standardPass() +
+         Script{{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, "Y"}, {Q::Instructions, ""}} +
          standardPass("2", "10", "iimtw", "2") + typicalEnd,
      2, 2},
 };
@@ -88,8 +95,16 @@ TEST(DialogueTransitions, EveryPassAsksEverySentenceQuestionAgain) {
   // After an XDR sentence, a rejected confirmation: the port and all the
   // sentence questions come back, the instructions do not.
   DialogueRun run(toPortQuestion() +
-                  Script{{Q::Port, "1"}, {Q::Slot, "2"}, {Q::Address, "iixdr"}, {Q::TransducerType, "c"}, {Q::CommaCount, "2"},
-                         {Q::Ready, "n"}, {Q::Port, "1"}, {Q::Slot, "2"}, {Q::Address, "phlv"}, {Q::ProductCode, "5"},
+                  Script{{Q::Port, "1"},
+                         {Q::Slot, "2"},
+                         {Q::Address, "iixdr"},
+                         {Q::TransducerType, "c"},
+                         {Q::CommaCount, "2"},
+                         {Q::Ready, "n"},
+                         {Q::Port, "1"},
+                         {Q::Slot, "2"},
+                         {Q::Address, "phlv"},
+                         {Q::ProductCode, "5"},
                          {Q::Ready, "n"}} +
                   standardPass() + typicalEnd);
   EXPECT_EQ(run.run(), 0);
@@ -99,9 +114,10 @@ TEST(DialogueTransitions, EveryPassAsksEverySentenceQuestionAgain) {
 }
 
 TEST(DialogueExit, ClearsTheWholeScreenBarsIncluded) {
-  for (const Script& script : {toPortQuestion() + standardPass() + typicalEnd,
-                               toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "x"}},
-                               toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "n"}, {Q::TryAgain, "N"}}}) {
+  for (const Script& script :
+       {toPortQuestion() + standardPass() + typicalEnd,
+        toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "x"}},
+        toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "n"}, {Q::TryAgain, "N"}}}) {
     DialogueRun run(script);
     ASSERT_EQ(run.run(), 0);
     for (int row = 1; row <= screenRows; ++row)

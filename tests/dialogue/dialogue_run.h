@@ -78,7 +78,7 @@ class SerialDevice : public Uart {
   int setUpsDone() const;
 
   RecordingUart recorder;
-  int failingSetUps = 0;  // the first set-ups fail
+  int failingSetUps = 0;                     // the first set-ups fail
   std::optional<std::size_t> failFromWrite;  // counted over the run, from 0
   std::string failMessage = "Cannot write to /dev/ttyUSB0: Input/output error";
   // The screen on show when the first frame's "$" went out.

@@ -79,8 +79,8 @@ const std::vector<std::pair<int, std::string>> commaCountRows = {
 
 TEST_F(TypicalRun, CommaCountScreenReplacesTheEarlierQuestions) {
   const ScreenConsole& screen = run.promptOf(Q::CommaCount);
-  EXPECT_EQ(screenRowTexts(screen), screenWith({commaCountRows[0], commaCountRows[1], commaCountRows[2],
-                                                {8, " Commas to count in:"}}));
+  EXPECT_EQ(screenRowTexts(screen),
+            screenWith({commaCountRows[0], commaCountRows[1], commaCountRows[2], {8, " Commas to count in:"}}));
   expectCursor(screen, 8, 22);
 }
 
@@ -88,28 +88,35 @@ TEST_F(TypicalRun, RowTwentyTwoQuestionsUnderTheSentenceScreen) {
   auto withRow22 = [](std::string row22) {
     return screenWith({commaCountRows[0], commaCountRows[1], commaCountRows[2], commaCountRows[3], {22, row22}});
   };
-  EXPECT_EQ(screenRowTexts(run.promptOf(Q::Ready)), withRow22(" Ready to transmit, is the sentence above correct (Y/N):"));
+  EXPECT_EQ(screenRowTexts(run.promptOf(Q::Ready)),
+            withRow22(" Ready to transmit, is the sentence above correct (Y/N):"));
   expectCursor(run.promptOf(Q::Ready), 22, 58);
   EXPECT_EQ(screenRowTexts(run.promptOf(Q::Good)), withRow22(" Did the display on the KZ-417 show 'Good' (Y/N):"));
   expectCursor(run.promptOf(Q::Good), 22, 51);
-  EXPECT_EQ(screenRowTexts(run.promptOf(Q::Another)),
-            withRow22(" Would you like to download another sentence (Y/N):"));
+  EXPECT_EQ(screenRowTexts(run.promptOf(Q::Another)), withRow22(" Would you like to download another sentence (Y/N):"));
   expectCursor(run.promptOf(Q::Another), 22, 53);
 }
 
 TEST_F(TypicalRun, DownloadingLineIsOnShowWhileTheFramesGoOut) {
   ASSERT_TRUE(run.device.shownAtFirstFrame.has_value());
   const ScreenConsole& shown = *run.device.shownAtFirstFrame;
-  EXPECT_EQ(screenRowTexts(shown), screenWith({commaCountRows[0], commaCountRows[1], commaCountRows[2],
-                                               commaCountRows[3], {22, " Downloading sentence, please wait..."}}));
+  EXPECT_EQ(screenRowTexts(shown), screenWith({commaCountRows[0],
+                                               commaCountRows[1],
+                                               commaCountRows[2],
+                                               commaCountRows[3],
+                                               {22, " Downloading sentence, please wait..."}}));
   expectCursor(shown, 22, 38);
   // The 79 blanks wiped the question and its answer in colour 7.
   for (int column = 1; column <= 79; ++column) EXPECT_EQ(shown.cell(22, column).foreground, colourGrey) << column;
 }
 
 TEST(DialogueScreens, ProductCodeScreenBeforeReady) {
-  DialogueRun run(toPortQuestion() + Script{{Q::Port, "1"}, {Q::Slot, "1"}, {Q::Address, "phlv"}, {Q::ProductCode, "5"},
-                                          {Q::Ready, "y"}, {Q::Good, "x"}});
+  DialogueRun run(toPortQuestion() + Script{{Q::Port, "1"},
+                                            {Q::Slot, "1"},
+                                            {Q::Address, "phlv"},
+                                            {Q::ProductCode, "5"},
+                                            {Q::Ready, "y"},
+                                            {Q::Good, "x"}});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(screenRowTexts(run.promptOf(Q::Ready)),
             screenWith({
@@ -164,16 +171,26 @@ TEST(DialogueScreens, TryAgainScreenIsDrawnWholeEachTimeItIsAsked) {
                   Script{{Q::Ready, "y"}, {Q::Good, "n"}, {Q::TryAgain, "x"}, {Q::TryAgain, "n"}});
   ASSERT_EQ(run.run(), 0);
   for (std::size_t n = 0; n < 2; ++n) {
-    EXPECT_EQ(screenRowTexts(run.promptOf(Q::TryAgain, n)), screenWith({tryAgainRows[0], tryAgainRows[1], tryAgainRows[2]}))
+    EXPECT_EQ(screenRowTexts(run.promptOf(Q::TryAgain, n)),
+              screenWith({tryAgainRows[0], tryAgainRows[1], tryAgainRows[2]}))
         << n;
     expectCursor(run.promptOf(Q::TryAgain, n), 7, 34);
   }
 }
 
 TEST(DialogueScreens, BarsStayForTheWholeRun) {
-  DialogueRun run(toPortQuestion() + Script{{Q::Port, "1"}, {Q::Slot, "2"}, {Q::Address, "iixdr"}, {Q::TransducerType, "c"},
-                                          {Q::CommaCount, "2"}, {Q::Ready, ""}, {Q::Ready, "y"}, {Q::Good, ""}, {Q::Good, "n"},
-                                          {Q::TryAgain, "y"}, {Q::Instructions, ""}} +
+  DialogueRun run(toPortQuestion() +
+                  Script{{Q::Port, "1"},
+                         {Q::Slot, "2"},
+                         {Q::Address, "iixdr"},
+                         {Q::TransducerType, "c"},
+                         {Q::CommaCount, "2"},
+                         {Q::Ready, ""},
+                         {Q::Ready, "y"},
+                         {Q::Good, ""},
+                         {Q::Good, "n"},
+                         {Q::TryAgain, "y"},
+                         {Q::Instructions, ""}} +
                   standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, "y"}, {Q::Instructions, ""}} +
                   standardPass() + Script{{Q::Ready, "n"}} + standardPass() +
                   Script{{Q::Ready, "y"}, {Q::Good, "y"}, {Q::Another, "n"}});

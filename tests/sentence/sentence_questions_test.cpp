@@ -46,7 +46,7 @@ TEST(SlotQuestion, AcceptedAnswersAndTheirDerivedValues) {
     const char* answer;
     int slot, slotCharacter, slotTerm;
   } cases[] = {
-      {"1", 1, 48, 24},   {"10", 10, 57, 60}, {"2", 2, 49, 28},    {"0.6", 1, 48, 24},
+      {"1", 1, 48, 24},   {"10", 10, 57, 60}, {"2", 2, 49, 28},     {"0.6", 1, 48, 24},
       {"1.4", 1, 48, 24}, {"1.5", 2, 49, 28}, {"10.5", 10, 57, 60}, {"3", 3, 50, 32},
   };
   for (const auto& c : cases) {
@@ -103,7 +103,7 @@ TEST(AddressQuestion, AcceptedAnswersAreStoredInUpperCase) {
   const struct {
     const char* answer;
     const char* address;
-  } cases[] = {{"iimtw", "IIMTW"}, {"phlv", "PHLV"}, {"PXYZ", "PXYZ"}, {"p123", "P123"},
+  } cases[] = {{"iimtw", "IIMTW"}, {"phlv", "PHLV"},   {"PXYZ", "PXYZ"},  {"p123", "P123"},
                {"AB-12", "AB-12"}, {"a b c", "A B C"}, {"iixdr", "IIXDR"}};
   for (const auto& c : cases) {
     Asking asking({c.answer});
@@ -186,8 +186,8 @@ TEST(ProductCodeQuestion, EachCodeSelectsItsRow) {
     const char* answer;
     std::array<std::int16_t, 3> bytes;
   } cases[] = {
-      {"1", {49, 2, 114}}, {"2", {45, 2, 114}}, {"3", {27, 2, 114}},  {"4", {41, 4, 114}},
-      {"5", {27, 4, 117}}, {"6", {1, 4, 113}},  {"7", {19, 4, 113}},  {"8", {35, 6, 115}},
+      {"1", {49, 2, 114}}, {"2", {45, 2, 114}}, {"3", {27, 2, 114}}, {"4", {41, 4, 114}},
+      {"5", {27, 4, 117}}, {"6", {1, 4, 113}},  {"7", {19, 4, 113}}, {"8", {35, 6, 115}},
       {"9", {27, 4, 116}}, {"10", {9, 4, 118}}, {"11", {5, 4, 118}}, {"12", {1, 4, 118}},
   };
   for (const auto& c : cases) {

@@ -13,16 +13,11 @@ TEST(ClassifyAddress, TestsInOrder) {
     const char* address;
     SentenceKind kind;
   } cases[] = {
-      {"PHLV", SentenceKind::ProductSentence},
-      {"PXYZ", SentenceKind::ProprietarySentence},
-      {"P123", SentenceKind::ProprietarySentence},
-      {"PHXD", SentenceKind::ProprietarySentence},
-      {"IIXDR", SentenceKind::TransducerSentence},
-      {"YXXDR", SentenceKind::TransducerSentence},
-      {"XDRAB", SentenceKind::StandardSentence},
-      {"INBOD", SentenceKind::StandardSentence},
-      {"AB-12", SentenceKind::StandardSentence},
-      {"", SentenceKind::StandardSentence},
+      {"PHLV", SentenceKind::ProductSentence},     {"PXYZ", SentenceKind::ProprietarySentence},
+      {"P123", SentenceKind::ProprietarySentence}, {"PHXD", SentenceKind::ProprietarySentence},
+      {"IIXDR", SentenceKind::TransducerSentence}, {"YXXDR", SentenceKind::TransducerSentence},
+      {"XDRAB", SentenceKind::StandardSentence},   {"INBOD", SentenceKind::StandardSentence},
+      {"AB-12", SentenceKind::StandardSentence},   {"", SentenceKind::StandardSentence},
   };
   for (const auto& c : cases) EXPECT_EQ(classifyAddress(c.address), c.kind) << c.address;
 }
@@ -32,10 +27,9 @@ TEST(NearestInteger, HalvesGoToTheEvenInteger) {
     double value;
     int expected;
   } cases[] = {
-      {0.5, 0},       {1.5, 2},         {2.5, 2},         {10.5, 10},       {-0.5, 0},
-      {-1.5, -2},     {-2.5, -2},       {1.4, 1},         {0.6, 1},         {-0.6, -1},
-      {10.6, 11},     {0.0, 0},         {32767.0, 32767}, {32767.4, 32767}, {-32768.0, -32768},
-      {-32768.5, -32768},
+      {0.5, 0},         {1.5, 2},         {2.5, 2},           {10.5, 10},         {-0.5, 0},  {-1.5, -2},
+      {-2.5, -2},       {1.4, 1},         {0.6, 1},           {-0.6, -1},         {10.6, 11}, {0.0, 0},
+      {32767.0, 32767}, {32767.4, 32767}, {-32768.0, -32768}, {-32768.5, -32768},
   };
   for (const auto& c : cases) {
     const auto result = nearestInteger(c.value);
