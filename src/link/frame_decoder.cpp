@@ -226,7 +226,9 @@ void FrameDecoder::acceptFrame() {
     open_.emplace();
     open_->verdict.download = ++downloads_;
     open_->verdict.startTime = frame.time;
-    open_->verdict.framesSeen = std::exchange(pendingFragments_, 0);
+    // Frames cut short just before were this download's first ones, as far
+    // as there is room for them.
+    open_->verdict.framesSeen = std::min(std::exchange(pendingFragments_, 0), downloadFrames - 1);
     open_->verdict.damage = std::exchange(pendingDamage_, {});
     if (claimsRepeat && open_->verdict.framesSeen == 0) {
       open_->missedFirst = 1;

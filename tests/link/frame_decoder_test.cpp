@@ -263,6 +263,20 @@ TEST(FrameDecoder, StrayBytesAndAFalseStartAreSkipped) {
   EXPECT_FALSE(found.verdicts[0].good());
 }
 
+TEST(FrameDecoder, FramesCutShortBeforeADownloadCountAsItsFirstOnes) {
+  for (int cut : {2, 12}) {
+    Line line;
+    for (int i = 0; i < cut; ++i) line.send(Bytes{0x24, 0x30, 0x49, 0x4E, 0x42});
+    line.send(inbodRepeat);
+    line.decoder.finish();
+    Found found = sort(line.decoder.take());
+    ASSERT_EQ(found.frames.size(), 1u);
+    EXPECT_EQ(found.frames[0].position, std::min(cut + 1, 10));
+    ASSERT_EQ(found.verdicts.size(), 1u);
+    EXPECT_EQ(found.verdicts[0].framesSeen, std::min(cut + 1, 10));
+  }
+}
+
 TEST(FrameDecoder, ADownloadSeenWithoutItsFirstFrame) {
   std::vector<Bytes> frames = inbodDownload();
   frames.erase(frames.begin());
@@ -365,6 +379,42 @@ TEST(FrameDecoder, VerdictText) {
             "  verdict: good\n");
   EXPECT_EQ(describeFrame(found.frames[1]),
             "100.309 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right, after 0.100 s");
+}
+
+// Whatever arrives, the decoder keeps its own rules: no more than ten
+// frames to a download, places 1 to 10, every frame's bytes as they came.
+TEST(FrameDecoder, AnyByteStreamKeepsTheRules) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 24;
+  };
+  for (int stream = 0; stream < 200; ++stream) {
+    FrameDecoder decoder;
+    double time = 0;
+    for (int i = 0; i < 400; ++i) {
+      std::uint32_t pick = next();
+      // Mostly bytes that make frames likely: "$", slot characters, a few payload values.
+      std::uint8_t byte = pick < 60 ? 0x24 : pick < 120 ? static_cast<std::uint8_t>('0' + pick % 10)
+                                                        : static_cast<std::uint8_t>(next());
+      time += (next() % 4 == 0) ? 0.1 : (next() % 50 == 0 ? 0.6 : 0.01);
+      decoder.feed(byte, time);
+      if (next() % 16 == 0) decoder.quiet(time + 0.3);
+    }
+    decoder.finish();
+    for (const DecoderEvent& event : decoder.take()) {
+      if (const auto* frame = std::get_if<DecodedFrame>(&event)) {
+        ASSERT_GE(frame->position, 1);
+        ASSERT_LE(frame->position, 10);
+        ASSERT_GE(frame->slot, 1);
+        ASSERT_LE(frame->slot, 10);
+      } else if (const auto* verdict = std::get_if<DownloadVerdict>(&event)) {
+        ASSERT_GE(verdict->framesSeen, 1);
+        ASSERT_LE(verdict->framesSeen, 10);
+        ASSERT_FALSE(verdict->definition.empty());
+      }
+    }
+  }
 }
 
 // The whole road: a definition of each kind, its payload, the frames and

@@ -109,10 +109,18 @@ TEST_F(SerialPortsTest, ListsByIdNamesThenPortsWithAUart) {
                          dev_ + "/serial/by-id/usb-Gone_C3-if00-port0 -> (nothing: a broken link)\n" +
                          dev_ + "/ttyACM0\n" + dev_ + "/ttyS0\n" + dev_ + "/ttyS10\n" + dev_ + "/ttyUSB0\n" +
                          dev_ + "/ttyUSB1\n";
-  if (geteuid() != 0) {
-    EXPECT_EQ(serialPortListing(ports), expected);
-  }
+  EXPECT_EQ(serialPortListing(ports), expected);
   EXPECT_EQ(ports.size(), 8u);
+}
+
+TEST_F(SerialPortsTest, ADeviceTheUserMayNotOpenSaysWhy) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open every device";
+  std::filesystem::permissions(dev_ + "/ttyUSB1", std::filesystem::perms::none);
+  const std::string listing = serialPortListing(findSerialPorts(dev_, sys_));
+  const std::string note = "  (not allowed: the user must be in the dialout group)\n";
+  EXPECT_NE(listing.find("/ttyUSB1" + note), std::string::npos) << listing;
+  EXPECT_NE(listing.find("-port0 -> " + dev_ + "/ttyUSB1" + note), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("/ttyUSB0  ("), std::string::npos) << listing;
 }
 
 TEST_F(SerialPortsTest, NoDevicesIsSaidSo) {
