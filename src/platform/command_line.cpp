@@ -134,8 +134,12 @@ std::string usageText() {
   std::string text = "Usage: " + std::string(programName) + " [OPTION]...\n";
   text += "Sends an NMEA 0183 sentence definition to a KZ-417 display over a serial line.\n\n";
   for (const auto& spec : optionTable()) {
-    std::string left = "  --" + std::string(spec.name);
-    if (spec.argumentName) left += " " + std::string(spec.argumentName);
+    std::string left = "  --";
+    left += spec.name;
+    if (spec.argumentName) {
+      left += ' ';
+      left += spec.argumentName;
+    }
     left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
     text += left + spec.help + "\n";
   }

@@ -48,7 +48,10 @@ std::string simulationReport(const std::vector<DownloadVerdict>& verdicts) {
   if (verdicts.empty()) return "The stand-in display received nothing.\n";
   std::string text = "The stand-in display received " + std::to_string(verdicts.size()) +
                      (verdicts.size() == 1 ? " download:\n" : " downloads:\n");
-  for (const DownloadVerdict& verdict : verdicts) text += "\n" + describeVerdict(verdict);
+  for (const DownloadVerdict& verdict : verdicts) {
+    text += '\n';
+    text += describeVerdict(verdict);
+  }
   return text;
 }
 
