@@ -109,6 +109,26 @@ Key keyFromCharacter(char32_t character) {
   return characterKey(*code);
 }
 
+Key keyFromUndecodedSequence(std::string_view parameters, char final) {
+  // The VT220 and rxvt Home and End, sent by some terminals whatever TERM
+  // says; and the common modifier form for Ctrl (";5") where the terminal
+  // description has no names for the Ctrl keys.
+  struct Sequence {
+    std::string_view parameters;
+    char final;
+    Key key;
+  };
+  static constexpr Sequence known[] = {
+      {"1", '~', Key::Home},         {"7", '~', Key::Home},          {"4", '~', Key::End},
+      {"8", '~', Key::End},          {"1;5", 'D', Key::CtrlLeft},    {"1;5", 'C', Key::CtrlRight},
+      {"1;5", 'F', Key::CtrlEnd},    {"1;5", 'H', Key::CtrlHome},    {"5;5", '~', Key::CtrlPageUp},
+      {"6;5", '~', Key::CtrlPageDown}, {"4;5", '~', Key::CtrlEnd},   {"1;5", '~', Key::CtrlHome},
+  };
+  for (const Sequence& sequence : known)
+    if (sequence.parameters == parameters && sequence.final == final) return sequence.key;
+  return Key::Unknown;
+}
+
 std::optional<std::string> CursesTerminal::unusableReason() {
   const std::string needed = "kz417-download needs a terminal of at least 80 columns by 25 rows";
   if (isatty(STDIN_FILENO) == 0) return needed + ": standard input is not a terminal";
@@ -299,24 +319,29 @@ Key CursesTerminal::nextKey() {
 
 // Esc alone is a key; Esc with more right behind it (within the escape
 // delay) is an Alt combination or a sequence terminfo does not know, taken
-// whole as one key without a function.
+// whole as one key.
 Key CursesTerminal::afterEscape() {
   wtimeout(stdscr, 0);
   wint_t character = 0;
   int result = wget_wch(stdscr, &character);
+  Key key = Key::Unknown;
   if (result == ERR) {
-    wtimeout(stdscr, keyPollMilliseconds);
-    return characterKey(27);
-  }
-  if (result == OK && (character == '[' || character == 'O')) {
+    key = characterKey(27);
+  } else if (result == OK && (character == '[' || character == 'O')) {
     const bool controlSequence = character == '[';
     // Parameters and intermediates, then one final byte.
+    std::string parameters;
     while ((result = wget_wch(stdscr, &character)) == OK) {
-      if (!controlSequence || character < 0x20 || character > 0x3F) break;
+      if (!controlSequence || character < 0x20 || character > 0x3F) {
+        if (controlSequence && character >= 0x40 && character <= 0x7E)
+          key = keyFromUndecodedSequence(parameters, static_cast<char>(character));
+        break;
+      }
+      parameters.push_back(static_cast<char>(character));
     }
   }
   wtimeout(stdscr, keyPollMilliseconds);
-  return Key::Unknown;
+  return key;
 }
 
 }  // namespace kz417

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -38,6 +39,11 @@ Key keyFromCursesCode(int code, const std::map<int, Key>& extendedKeys);
 // CP437 code; a character without one, or one that would read as a control
 // code, is Unknown.
 Key keyFromCharacter(char32_t character);
+
+// A control sequence (ESC [ parameters final) that terminfo did not decode:
+// the few whose meaning holds on every terminal that sends them; any other
+// is Unknown.
+Key keyFromUndecodedSequence(std::string_view parameters, char final);
 
 // The Linux terminal as the operator's display and keyboard (ncursesw on the
 // alternate screen). One per process; the destructor leaves the terminal as

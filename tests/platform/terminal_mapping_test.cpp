@@ -119,5 +119,27 @@ TEST(CursesKeys, TypedCharactersToLineEditorKeys) {
     EXPECT_EQ(keyFromCharacter(character), key) << static_cast<unsigned>(character);
 }
 
+TEST(CursesKeys, SequencesTerminfoDidNotDecode) {
+  struct Case {
+    std::string_view parameters;
+    char final;
+    Key key;
+  };
+  const Case cases[] = {
+      {"1", '~', Key::Home},          {"7", '~', Key::Home},        {"4", '~', Key::End},
+      {"8", '~', Key::End},           {"1;5", 'D', Key::CtrlLeft},  {"1;5", 'C', Key::CtrlRight},
+      {"1;5", 'F', Key::CtrlEnd},     {"1;5", 'H', Key::CtrlHome},  {"5;5", '~', Key::CtrlPageUp},
+      {"6;5", '~', Key::CtrlPageDown},
+      {"1;3", 'D', Key::Unknown},     // Alt-Left
+      {"1;2", 'C', Key::Unknown},     // Shift-Right
+      {"1;6", 'D', Key::Unknown},     // Ctrl-Shift-Left
+      {"", 'D', Key::Unknown},        // a plain Left terminfo would have known
+      {"200", '~', Key::Unknown},     // start of a paste
+      {"11", '~', Key::Unknown},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(keyFromUndecodedSequence(c.parameters, c.final), c.key) << c.parameters << c.final;
+}
+
 }  // namespace
 }  // namespace kz417
