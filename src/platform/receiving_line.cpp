@@ -56,11 +56,13 @@ ReceivingLine::ReceivingLine(ReceivingLine&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       slaveFd_(std::exchange(other.slaveFd_, -1)),
       locked_(std::exchange(other.locked_, false)),
+      original_(std::exchange(other.original_, std::nullopt)),
       path_(std::move(other.path_)),
       error_(std::move(other.error_)) {}
 
 ReceivingLine::~ReceivingLine() {
   if (fd_ >= 0) {
+    if (original_) tcsetattr(fd_, TCSANOW, &*original_);
     if (locked_) flock(fd_, LOCK_UN);
     close(fd_);
   }
@@ -82,6 +84,8 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openDevice(const std::st
       return reason("Cannot lock " + path, errno);
     }
     line.locked_ = true;
+    termios original{};
+    if (tcgetattr(fd, &original) == 0) line.original_ = original;
     if (auto failed = setRaw(fd, path)) return *failed;
   }
   return line;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +44,7 @@ class ReceivingLine {
   int fd_ = -1;
   int slaveFd_ = -1;
   bool locked_ = false;
+  std::optional<termios> original_;  // a serial device's settings before, put back at the end
   std::string path_;
   std::optional<std::string> error_;
 };
