@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +144,54 @@ class Monitor {
   std::string output_;
   std::optional<int> status_;
 };
+
+TEST(Monitor, CommandLinesAndTheirExitStatuses) {
+  char directory[] = "/tmp/kz417-monitor-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  // A recorded download: the bytes came without their times, so every pause
+  // looks too short.
+  const std::string recording = std::string(directory) + "/download.bin";
+  {
+    std::string bytes;
+    for (int frame = 1; frame <= 10; ++frame) {
+      bytes += "$0INBOD\x01" "1";
+      bytes += frame == 1 ? '\x7E' : '\x66';
+    }
+    FILE* file = std::fopen(recording.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;  // a piece of standard output
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, "kz417-monitor 1.0\n"},
+      {{"--help"}, 0, "Usage: kz417-monitor [OPTION]... DEVICE\n"},
+      {{"--bogus"}, 2, ""},
+      {{"--gap"}, 2, ""},
+      {{"--gap", "0.1", "--pty"}, 2, ""},
+      {{"--downloads", "0", "--pty"}, 2, ""},
+      {{}, 2, ""},
+      {{"--pty", "/dev/ttyS0"}, 2, ""},
+      {{std::string(directory) + "/missing"}, 1, ""},
+      {{recording}, 0, "  frames: 10 of 10, consistent\n"},
+      {{"--quiet", "--downloads", "1", recording}, 3, "  verdict: NOT GOOD\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE("kz417-monitor" + shown);
+    Monitor monitor(c.arguments);
+    monitor.waitForOutput("\x04", 3s);  // reads to the end of the output
+    EXPECT_EQ(monitor.waitForExit(), c.status) << monitor.output();
+    EXPECT_NE(monitor.output().find(c.output), std::string::npos) << monitor.output();
+  }
+  std::remove(recording.c_str());
+  rmdir(directory);
+}
 
 TEST(Monitor, JudgesWhatTheRealToolSendsToItsPseudoTerminal) {
   // The pauses are judged loosely here: the monitor, the tool and the test
