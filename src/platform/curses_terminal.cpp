@@ -1,12 +1,14 @@
 #include "platform/curses_terminal.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/run_ended.h"
 #include "platform/cp437.h"
 #include "platform/termination.h"
 
@@ -303,7 +306,14 @@ Key CursesTerminal::nextKey() {
     throwIfTerminationRequested();
     wint_t character = 0;
     const int result = wget_wch(stdscr, &character);
-    if (result == ERR) continue;  // no key yet, or a signal interrupted the wait
+    if (result == ERR) {
+      // No key yet, or a signal interrupted the wait; or the terminal is
+      // gone, and every read fails at once: end as a hang-up would.
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        throw RunEnded{128 + SIGHUP};
+      continue;
+    }
     if (result == KEY_CODE_YES) {
       if (character == KEY_RESIZE) {
         // The terminal may have cleared or reflowed: repaint everything.

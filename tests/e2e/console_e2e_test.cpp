@@ -231,6 +231,11 @@ TEST_F(ConsoleSession, ShrunkTerminalShowsANoticeAndGrownAgainTheWholeScreen) {
   EXPECT_EQ(session.rowText(25), statusBar("COM1 ttyS0  COM2 ttyS1"));
 }
 
+TEST_F(ConsoleSession, ClosedTerminalWindowEndsTheRunAsAHangUp) {
+  session.hangUp();
+  EXPECT_EQ(session.waitForExit(), 128 + SIGHUP);
+}
+
 struct TooSmallCase {
   int rows;
   int columns;

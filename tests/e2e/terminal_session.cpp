@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace kz417::testing {
 
@@ -157,6 +158,10 @@ void TerminalSession::onOutput(const char* bytes, std::size_t length, void* user
 }
 
 void TerminalSession::flushKeyboard() {
+  if (master_ < 0) {
+    keyboardBytes_.clear();
+    return;
+  }
   std::size_t sent = 0;
   while (sent < keyboardBytes_.size()) {
     const ssize_t n = write(master_, keyboardBytes_.data() + sent, keyboardBytes_.size() - sent);
@@ -179,6 +184,16 @@ void TerminalSession::feed(const char* bytes, std::size_t length) {
 }
 
 bool TerminalSession::pump(Timeout timeout) {
+  if (master_ < 0) {
+    // Hung up: nothing more to read, only the exit to see.
+    const auto deadline = Clock::now() + timeout;
+    do {
+      reap(WNOHANG);
+      if (exitStatus_) break;
+      std::this_thread::sleep_for(1ms);
+    } while (Clock::now() < deadline);
+    return false;
+  }
   std::array<pollfd, 2> fds{};
   fds[0] = {master_, POLLIN, 0};
   fds[1] = {stderrPipe_, POLLIN, 0};
@@ -369,13 +384,20 @@ void TerminalSession::resize(int rows, int columns) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void TerminalSession::hangUp() {
+  for (int* fd : {&master_, &slave_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
 void TerminalSession::sendSignal(int signal) {
   if (child_ > 0 && !exitStatus_) kill(child_, signal);
 }
 
 termios TerminalSession::currentTermios() {
   termios settings{};
-  tcgetattr(slave_, &settings);
+  if (slave_ >= 0) tcgetattr(slave_, &settings);
   return settings;
 }
 

@@ -105,6 +105,10 @@ class TerminalSession {
   // The pseudo-terminal changes size (the program gets SIGWINCH).
   void resize(int rows, int columns);
   void sendSignal(int signal);
+  // The terminal window closes: the pseudo-terminal's master side goes away
+  // (the program gets SIGHUP, its reads and writes fail). Only the exit can
+  // be waited for afterwards.
+  void hangUp();
 
   // The exit status, 128 + n for a program that exited so after signal n,
   // and -n for one killed by signal n; nothing at the deadline.
