@@ -1,0 +1,256 @@
+// The real tool sending to a pseudo-terminal that stands in for the serial
+// device: the bytes, their pacing and the line settings as they arrive, and
+// the devices the operator must be told about.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/terminal_session.h"
+
+namespace kz417::testing {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct ArrivedByte {
+  std::uint8_t value;
+  double time;  // seconds on the steady clock
+};
+
+// The far end of the download line. A thread reads the master side as soon
+// as anything arrives and stamps each byte with its arrival time; the test
+// keeps a slave descriptor open, so the line settings the tool leaves can be
+// read after it has ended.
+class SerialLine {
+ public:
+  SerialLine() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return;
+    }
+    path_ = ptsname(master_);
+    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    reader_ = std::thread([this] { read(); });
+  }
+  ~SerialLine() {
+    stopReading();
+    if (slave_ >= 0) close(slave_);
+  }
+  SerialLine(const SerialLine&) = delete;
+  SerialLine& operator=(const SerialLine&) = delete;
+
+  const std::string& path() const { return path_; }
+  int slave() const { return slave_; }
+
+  std::vector<ArrivedByte> arrived() {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+  bool waitForBytes(std::size_t count, std::chrono::milliseconds timeout = defaultTimeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    while (arrived().size() < count) {
+      if (SteadyClock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  // The far end goes away, as a USB adapter pulled out.
+  void hangUp() { stopReading(); }
+
+ private:
+  void read() {
+    while (!stop_) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0 || !(ready.revents & POLLIN)) continue;
+      std::uint8_t bytes[256];
+      const ssize_t count = ::read(master_, bytes, sizeof bytes);
+      const double now = std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+      if (count <= 0) continue;
+      std::lock_guard lock(mutex_);
+      for (ssize_t i = 0; i < count; ++i) arrived_.push_back({bytes[i], now});
+    }
+  }
+  void stopReading() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<ArrivedByte> arrived_;
+};
+
+void answer(TerminalSession& session, std::string_view text) {
+  session.typeText(text);
+  session.press(VTERM_KEY_ENTER);
+}
+
+void reachPortQuestion(TerminalSession& session) {
+  ASSERT_TRUE(session.waitForText(10, "Press <ENTER> to continue:")) << session.screenDump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(4, "Enter the COM port number to use (1 or 2)")) << session.screenDump();
+}
+
+// From the COM port question to the 'Good' question: INBOD, comma count 1,
+// in memory location 1.
+void sendInbodInSlot1(TerminalSession& session, std::string_view port) {
+  answer(session, port);
+  ASSERT_TRUE(session.waitForText(5, "Enter the memory location number")) << session.screenDump();
+  answer(session, "1");
+  ASSERT_TRUE(session.waitForText(12, "Enter the address field: $")) << session.screenDump();
+  answer(session, "inbod");
+  ASSERT_TRUE(session.waitForText(8, "Commas to count in:")) << session.screenDump();
+  answer(session, "1");
+  ASSERT_TRUE(session.waitForText(22, "Ready to transmit")) << session.screenDump();
+  answer(session, "y");
+}
+
+const std::vector<std::uint8_t> firstFrame{0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x7E};
+const std::vector<std::uint8_t> laterFrame{0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x66};
+
+TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
+  SerialLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  reachPortQuestion(session);
+  sendInbodInSlot1(session, "1");
+  ASSERT_TRUE(session.waitForText(22, "Did the display on the KZ-417 show 'Good' (Y/N):")) << session.screenDump();
+  ASSERT_TRUE(line.waitForBytes(100));
+
+  answer(session, "y");
+  ASSERT_TRUE(session.waitForText(22, "Would you like to download another sentence (Y/N):")) << session.screenDump();
+  answer(session, "n");
+  ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+
+  const std::vector<ArrivedByte> arrived = line.arrived();
+  std::vector<std::uint8_t> expected = firstFrame;
+  for (int frame = 2; frame <= 10; ++frame) expected.insert(expected.end(), laterFrame.begin(), laterFrame.end());
+  std::vector<std::uint8_t> bytes;
+  for (const ArrivedByte& byte : arrived) bytes.push_back(byte.value);
+  ASSERT_EQ(bytes, expected);
+
+  // A pause may be longer than stated, never shorter. Arrival times carry
+  // the reading side's delays: a byte read late makes the pause after it
+  // look short. So a byte counts as on time when it is, measured from one
+  // of the few bytes before it; the reader is seldom late for all of them,
+  // while a pause left out or cut short shows from every one.
+  std::vector<double> stated(arrived.size(), 0.0);  // from the first "$"
+  for (std::size_t i = 1; i < arrived.size(); ++i) stated[i] = stated[i - 1] + (i % 10 == 0 ? 0.1 : 0.01);
+  constexpr double readingDelay = 0.005;
+  const auto onTime = [&](std::size_t byte, std::size_t firstReference, std::size_t lastReference) {
+    for (std::size_t from = firstReference; from <= lastReference; ++from)
+      if (arrived[byte].time - arrived[from].time >= stated[byte] - stated[from] - readingDelay) return true;
+    return false;
+  };
+  for (std::size_t i = 1; i < arrived.size(); ++i)
+    EXPECT_TRUE(onTime(i, i >= 4 ? i - 4 : 0, i - 1)) << "byte " << i + 1 << " came too soon";
+  // The whole download, 1.8 s of pauses from the first "$" to the last check
+  // byte: a pause cut short by a little, again and again, shows here.
+  EXPECT_TRUE(onTime(arrived.size() - 1, 0, 3)) << arrived.back().time - arrived.front().time << " s";
+
+  termios settings{};
+  ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);
+  EXPECT_EQ(cfgetospeed(&settings), B4800);
+  EXPECT_EQ(cfgetispeed(&settings), B4800);
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0U);
+  EXPECT_EQ(settings.c_iflag, 0U) << "input flags, flow control included";
+  EXPECT_EQ(settings.c_oflag, 0U) << "output processing";
+  EXPECT_EQ(settings.c_lflag, 0U);
+}
+
+TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
+  char pattern[] = "/tmp/kz417-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string missing = std::string(pattern) + "/ttyUSB0";
+  SessionOptions options;
+  options.arguments = {"--com1", "/dev/null", "--com2", missing};
+  TerminalSession session(options);
+  reachPortQuestion(session);
+
+  answer(session, "1");
+  ASSERT_TRUE(session.waitForRow(6, " /dev/null is not a serial device")) << session.screenDump();
+  ASSERT_TRUE(session.waitForRow(4, " Enter the COM port number to use (1 or 2) and press <ENTER>   :"))
+      << session.screenDump();
+  EXPECT_TRUE(session.waitFor([&] { return session.cursorRow() == 4 && session.cursorColumn() == 66; }))
+      << session.cursorRow() << "," << session.cursorColumn();
+
+  answer(session, "2");
+  ASSERT_TRUE(session.waitForRow(6, " Cannot open " + missing + ": No such file or directory"))
+      << session.screenDump();
+  EXPECT_EQ(session.rowText(7), "");
+  EXPECT_EQ(session.rowText(24), "");
+  EXPECT_EQ(session.rowText(1).substr(0, 29), "KZ-417 NMEA Sentence Download");
+
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+  rmdir(pattern);
+}
+
+TEST(SerialLine, ADeviceInUseIsTakenOnceTheOtherProgramLetsGo) {
+  SerialLine line;
+  const int other = open(line.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  SessionOptions options;
+  options.arguments = {"--com2", line.path()};
+  TerminalSession session(options);
+  reachPortQuestion(session);
+
+  answer(session, "2");
+  ASSERT_TRUE(session.waitForRow(6, " " + line.path() + " is in use by another program")) << session.screenDump();
+  close(other);
+  answer(session, "2");
+  ASSERT_TRUE(session.waitForText(5, "Enter the memory location number")) << session.screenDump();
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_TRUE(line.arrived().empty());
+}
+
+TEST(SerialLine, ADeviceThatGoesAwayMidDownloadIsReportedAndNothingHangs) {
+  SerialLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  reachPortQuestion(session);
+  sendInbodInSlot1(session, "1");
+  ASSERT_TRUE(line.waitForBytes(25)) << session.screenDump();
+  line.hangUp();
+
+  // The try-again question, with the reason under it.
+  const std::vector<std::string> told{"Do you want to try again (Y/N):", "The serial device " + line.path(),
+                                      "stopped taking data", "(Input/output error)"};
+  EXPECT_TRUE(session.waitFor([&] {
+    const std::string screen = session.screenDump();
+    for (const std::string& words : told)
+      if (screen.find(words) == std::string::npos) return false;
+    return true;
+  })) << session.screenDump();
+  answer(session, "n");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+}
+
+}  // namespace
+}  // namespace kz417::testing
