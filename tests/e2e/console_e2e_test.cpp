@@ -81,6 +81,29 @@ TEST(ConsoleStart, BiggerTerminalShowsTheScreenAtTheTopLeft) {
   EXPECT_EQ(session.rowText(26), "");
 }
 
+TEST(ConsoleStart, EightColourTerminalShowsBrightWhiteAsBold) {
+  SessionOptions options;
+  options.term = "screen";
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForText(10, introductionPrompt)) << session.screenDump();
+  EXPECT_EQ(session.rowText(1), titleBar);
+  const ScreenCell bar = session.cell(1, 1);
+  EXPECT_EQ(bar.foreground, ansiIndexOfPcColour(7));
+  EXPECT_TRUE(bar.bold);
+  EXPECT_EQ(bar.background, ansiIndexOfPcColour(1));
+  EXPECT_FALSE(session.cell(10, 2).bold);
+}
+
+TEST(ConsoleStart, LocaleWithoutUtf8ShowsGlyphsItCannotWriteAsQuestionMarks) {
+  SessionOptions options;
+  options.ctype = "C";
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForText(10, introductionPrompt)) << session.screenDump();
+  session.ctrl('a');  // code 1, the smiling face
+  session.typeText("b");
+  EXPECT_TRUE(session.waitForText(10, introductionPrompt + " ?b")) << session.screenDump();
+}
+
 TEST_F(ConsoleSession, TypedCharactersAreEchoedBehindThePrompt) {
   session.typeText(U"ab\u00e9");  // é is CP437 130 and shows as itself
   EXPECT_TRUE(session.waitForRow(10, introductionPrompt + " ab\u00e9")) << session.screenDump();
