@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <termios.h>
@@ -250,6 +251,36 @@ TEST(SerialLine, ADeviceThatGoesAwayMidDownloadIsReportedAndNothingHangs) {
   })) << session.screenDump();
   answer(session, "n");
   EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+}
+
+TEST(SerialLine, ASignalEndsADownloadStuckOnAStalledDevicePromptly) {
+  SerialLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  reachPortQuestion(session);
+  sendInbodInSlot1(session, "1");
+  ASSERT_TRUE(line.waitForBytes(15)) << session.screenDump();
+  ASSERT_EQ(tcflow(line.slave(), TCOOFF), 0);
+  // Well inside the second a byte may take before the device counts as
+  // stalled: the tool now waits for the device to take a byte.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+
+  const auto signalled = SteadyClock::now();
+  session.sendSignal(SIGTERM);
+  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+  EXPECT_LT(SteadyClock::now() - signalled, std::chrono::milliseconds(700));
+  EXPECT_FALSE(session.altScreen());
+
+  // The device was let go and nothing more was queued for it.
+  const std::size_t before = line.arrived().size();
+  ASSERT_EQ(tcflow(line.slave(), TCOON), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_LE(line.arrived().size(), before + 1);
+  const int other = open(line.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
 }
 
 }  // namespace
