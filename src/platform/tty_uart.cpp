@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,6 +79,21 @@ std::string formatText(long baud, std::uint8_t lineControl) {
   const char* parity = !(lineControl & 0x08) ? "no parity" : (lineControl & 0x10) ? "even parity" : "odd parity";
   const char* stopBits = (lineControl & 0x04) ? "2 stop bits" : "1 stop bit";
   return std::to_string(baud) + " baud, " + std::to_string(dataBits) + " data bits, " + parity + ", " + stopBits;
+}
+
+// The terminal the operator is looking at: /dev/tty, or the device behind
+// standard input, output or error. Its settings and bytes are the screen's.
+bool isOwnTerminal(int fd) {
+  struct stat device{};
+  if (fstat(fd, &device) != 0) return false;
+  if (device.st_rdev == makedev(5, 0)) return true;
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat terminal{};
+    if (isatty(standard) && fstat(standard, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
+        terminal.st_rdev == device.st_rdev)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -224,6 +240,10 @@ void TtyUart::applyLineSettings(int portNumber, const PortRegisters& registers) 
   openPort_ = portNumber;
   if (!isatty(fd)) {
     failDevice(path + " is not a serial device");
+    return;
+  }
+  if (isOwnTerminal(fd)) {
+    failDevice(path + " is the terminal this program runs in, not a serial device");
     return;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

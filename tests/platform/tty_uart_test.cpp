@@ -249,6 +249,24 @@ TEST(TtyUartOpenFault, TwoOfUsCannotShareADevice) {
   EXPECT_EQ(fault->message, pty.path + " is in use by another program");
 }
 
+TEST(TtyUartOpenFault, TheProgramsOwnTerminalIsNeverTakenForTheLine) {
+  PseudoTerminal pty;
+  // The pseudo-terminal becomes this program's standard input for a while.
+  const int savedInput = dup(STDIN_FILENO);
+  ASSERT_GE(savedInput, 0);
+  ASSERT_GE(dup2(pty.slave, STDIN_FILENO), 0);
+  TtyUart uart(pty.path, "");
+  const auto fault = programSerialLine(uart, serialPortFor(1));
+  dup2(savedInput, STDIN_FILENO);
+  close(savedInput);
+
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_EQ(fault->message, pty.path + " is the terminal this program runs in, not a serial device");
+  termios settings{};
+  ASSERT_EQ(tcgetattr(pty.slave, &settings), 0);
+  EXPECT_NE(settings.c_lflag, 0U) << "its settings were changed";
+}
+
 TEST(TtyUartOpenFault, PermissionDeniedNamesTheDialoutGroup) {
   EXPECT_EQ(deviceOpenFault("/dev/ttyUSB0", EACCES),
             "Cannot open /dev/ttyUSB0: Permission denied \xE2\x80\x94 the user needs to be in the dialout group");
