@@ -205,6 +205,7 @@ CursesTerminal::~CursesTerminal() {
       putp(reset);
     else if (const char* shape = terminalString("Ss"))
       putp(tiparm(shape, 0));
+    std::fflush(stdout);
   }
   curs_set(1);
   keypad(stdscr, FALSE);
@@ -276,14 +277,15 @@ void CursesTerminal::draw(const ScreenConsole& screen) {
   const CursorShape shape = screen.cursorShape();
   const int cursorColumn = std::min(screen.cursorColumn(), screenColumns);
   wmove(stdscr, screen.cursorRow() - 1, cursorColumn - 1);
-  // ncurses sends only the cells that changed since the last refresh.
-  wrefresh(stdscr);
   if (shape == CursorShape::Hidden) {
     curs_set(0);
   } else {
     setCursorShape(shape);
     curs_set(1);
   }
+  // ncurses sends only the cells that changed since the last refresh, and
+  // with them the cursor's shape.
+  wrefresh(stdscr);
 }
 
 void CursesTerminal::setCursorShape(CursorShape shape) {
@@ -292,9 +294,11 @@ void CursesTerminal::setCursorShape(CursorShape shape) {
   const char* setShape = terminalString("Ss");
   if (setShape == nullptr) return;
   // No terminal draws a half block: a full block tells insert mode apart.
+  // putp writes through stdio, apart from curses' own buffer, which is empty
+  // between refreshes: flushing now keeps the order.
   putp(tiparm(setShape, shape == CursorShape::HalfBlock ? blinkingBlock : blinkingUnderline));
-  shapeChanged_ = true;
   std::fflush(stdout);
+  shapeChanged_ = true;
 }
 
 void CursesTerminal::beep() { ::beep(); }

@@ -294,6 +294,16 @@ TEST(ConsoleStart, StandardInputNotATerminalIsRefused) {
   EXPECT_EQ(session.output(), "");
 }
 
+TEST(ConsoleStart, UnknownTerminalTypeIsRefused) {
+  SessionOptions options;
+  options.term = "no-such-terminal";
+  options.stderrToPipe = true;
+  TerminalSession session(options);
+  EXPECT_EQ(session.waitForExit(), 1);
+  EXPECT_NE(session.stderrText().find("'no-such-terminal'"), std::string::npos) << session.stderrText();
+  EXPECT_EQ(session.output(), "");
+}
+
 TEST(ConsoleStart, HelpPrintsTheUsageAndDrawsNoScreen) {
   SessionOptions options;
   options.arguments = {"--help"};
