@@ -65,9 +65,13 @@ TEST_F(ConsoleSession, FrameBarsAreWhiteOnBlueOnTheAlternateScreen) {
 
 TEST(ConsoleStart, StatusBarNamesTheChosenDevices) {
   SessionOptions options;
-  options.arguments = {"--com1", "/dev/ttyUSB1", "--com2", "/dev/serial/by-id/usb-x"};
+  options.arguments = {"--com1", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "--com2",
+                       "/dev/ttyUSB0"};
   TerminalSession session(options);
-  EXPECT_TRUE(session.waitForRow(25, statusBar("COM1 ttyUSB1  COM2 usb-x"))) << session.screenDump();
+  // The notice fills its 29 columns: the bottom-right cell is drawn too.
+  EXPECT_TRUE(session.waitForRow(25, statusBar("COM1 usb-FTDI_F  COM2 ttyUSB0"))) << session.screenDump();
+  EXPECT_EQ(session.cell(25, 80).text, "0");
+  EXPECT_EQ(session.cell(25, 80).background, ansiIndexOfPcColour(1));
 }
 
 TEST(ConsoleStart, BiggerTerminalShowsTheScreenAtTheTopLeft) {
@@ -211,6 +215,16 @@ TEST_F(ConsoleSession, CtrlCShowsBreakAndEndsAfterAKey) {
   session.typeText("x");
   EXPECT_EQ(session.waitForExit(), 0);
   expectTerminalAsFound(session);
+}
+
+TEST_F(ConsoleSession, AKeyRedrawsOnlyWhatChanged) {
+  session.settle(50ms);
+  const std::size_t before = session.output().size();
+  session.typeText("a");
+  ASSERT_TRUE(session.waitForRow(10, answerRow("a")));
+  session.settle(50ms);
+  // One cell and the cursor, not the 2000 cells of the screen.
+  EXPECT_LT(session.output().size() - before, 100u) << session.output().substr(before);
 }
 
 TEST_F(ConsoleSession, QuitLeavesTheTerminalAsFound) {
