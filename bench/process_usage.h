@@ -1,0 +1,19 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace kz417::bench {
+
+// Seconds the process has run on a processor, user and system time of all
+// its threads. Taken from the scheduler's nanosecond account where the
+// kernel keeps one, else from utime + stime in clock ticks.
+std::optional<double> processorSeconds(pid_t pid);
+// Whether processorSeconds() has nanosecond resolution on this machine.
+bool processorSecondsAreFine(pid_t pid);
+
+// Peak resident set (VmHWM) in KiB.
+std::optional<long> peakResidentKib(pid_t pid);
+
+}  // namespace kz417::bench
