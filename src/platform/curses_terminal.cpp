@@ -241,6 +241,11 @@ void CursesTerminal::drawTooSmallNotice() {
 }
 
 short CursesTerminal::colourPair(int foreground, int background) {
+  // Pair 0 is white on black, and ncurses sets it explicitly (the terminal's
+  // own default colours are not taken). Every refresh ends by going back to
+  // pair 0, so the normal colours in a pair of their own would cost a colour
+  // change on each side of every refresh: 34 bytes for one typed character.
+  if (foreground == COLOR_WHITE && background == COLOR_BLACK) return 0;
   const int key = foreground * 256 + background;
   const auto found = pairs_.find(key);
   if (found != pairs_.end()) return found->second;
