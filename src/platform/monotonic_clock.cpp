@@ -1,5 +1,7 @@
 #include "platform/monotonic_clock.h"
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -16,6 +18,12 @@ double MonotonicClock::now() {
 
 void MonotonicClock::waitUntil(double deadline) {
   throwIfTerminationRequested();
+  // The kernel may end a sleep up to the thread's timer slack late (50 us by
+  // default) to group wake-ups; a download has 100 pauses, so that slack
+  // alone would add 5 ms to it. One nanosecond asks for the deadline itself;
+  // the slack belongs to the thread, so each waiting thread sets its own.
+  thread_local const bool exactWakeUps = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+  (void)exactWakeUps;
   if (!(deadline > now())) return;
   double whole = 0;
   const double fraction = std::modf(deadline, &whole);
