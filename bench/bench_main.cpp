@@ -40,6 +40,7 @@ constexpr const char* slotPrompt = " Enter the memory location number for the ne
 constexpr const char* addressPrompt = " Enter the address field: $";
 constexpr const char* commaPrompt = " Commas to count in: ";
 constexpr const char* readyPrompt = " Ready to transmit, is the sentence above correct (Y/N): ";
+constexpr const char* downloadingLine = " Downloading sentence, please wait...";
 constexpr const char* goodPrompt = " Did the display on the KZ-417 show 'Good' (Y/N): ";
 constexpr const char* anotherPrompt = " Would you like to download another sentence (Y/N): ";
 constexpr const char* statusBar = "Enter 'QUIT' to exit";
@@ -53,11 +54,13 @@ struct Options {
   std::string program = KZ417_BINARY;
   int downloads = 20;
   int startups = 10;
+  std::string arrivalsFile;  // every byte's arrival, for a closer look
 };
 
 struct Figures {
   std::vector<double> toolOvershoots;
   std::vector<double> busyOvershoots;
+  std::size_t toolShort = 0, toolEarly = 0, busyShort = 0, busyEarly = 0;
   std::vector<double> downloadSeconds;  // from the Enter of "Y" to the last check byte
   std::vector<double> firstToLast;
   std::vector<double> toolLoad;  // processor seconds per wall second, one per download
@@ -73,7 +76,18 @@ struct Figures {
   bool fineProcessorClock = false;
   bool realTimeRecorder = false;
   bool screensLean = true;
+  std::string arrivals;  // CSV: pacer, download, byte, arrival, overshoot of the gap before it
 };
+
+void noteArrivals(Figures& figures, const char* pacer, int download, const std::vector<Arrival>& arrivals) {
+  char line[128];
+  for (std::size_t i = 0; i < arrivals.size(); ++i) {
+    const double stated = i == 0 ? 0 : i % 10 == 0 ? pauseBeforeFrame : pauseAfterByte;
+    const double overshoot = i == 0 ? 0 : arrivals[i].time - arrivals[i - 1].time - stated;
+    std::snprintf(line, sizeof line, "%s,%d,%zu,%.7f,%.7f\n", pacer, download, i + 1, arrivals[i].time, overshoot);
+    figures.arrivals += line;
+  }
+}
 
 [[noreturn]] void giveUp(const std::string& why, ToolSession* session = nullptr) {
   std::fprintf(stderr, "kz417-bench: %s\n", why.c_str());
@@ -143,7 +157,8 @@ void measureTypicalRun(const Options& options, const PseudoTerminal& line, LineR
       {"3, the address question", "3\r", 12, addressPrompt},
       {"inbod, the comma-count screen", "inbod\r", 8, commaPrompt},
       {"1, the ready question", "1\r", 22, readyPrompt},
-      {"y, download, the 'Good' question", "y\r", 22, goodPrompt},
+      {"y, the downloading line", "y\r", 22, downloadingLine},
+      {"download, the 'Good' question", "", 22, goodPrompt},
       {"y, the another-sentence question", "y\r", 22, anotherPrompt},
       {"n, the exit", "n\r", 0, nullptr},
   };
@@ -158,6 +173,9 @@ void measureTypicalRun(const Options& options, const PseudoTerminal& line, LineR
     session.type(step.keys);
     if (step.prompt != nullptr) {
       expectPrompt(session, step.row, step.prompt, step.prompt == goodPrompt ? downloadTimeout : promptTimeout);
+      if (step.prompt == downloadingLine && recorder.count() != lineBefore) {
+        giveUp("bytes went out before the downloading line was shown", &session);
+      }
       if (step.prompt == goodPrompt && recorder.count() - lineBefore != bytesPerDownload) {
         giveUp("the download did not send 100 bytes", &session);
       }
@@ -183,6 +201,7 @@ void measureTypicalRun(const Options& options, const PseudoTerminal& line, LineR
 }
 
 struct BaselineRun {
+  double start = 0;
   double processor = 0;
   double wall = 0;
   std::vector<Arrival> arrivals;
@@ -202,6 +221,7 @@ BaselineRun runBusyPacer(const PseudoTerminal& pacerLine, LineRecorder& pacerRec
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   BaselineRun run;
+  run.start = start;
   run.wall = monotonicSeconds() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) giveUp("the busy pacer failed");
   run.processor = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -254,7 +274,10 @@ void measureDownloads(const Options& options, const PseudoTerminal& line, LineRe
     if (!processorBefore || !processorAfter) giveUp("cannot read the tool's processor time");
     const std::vector<Arrival> arrivals = recorder.arrivals(first, first + bytesPerDownload);
     allArrivals.insert(allArrivals.end(), arrivals.begin(), arrivals.end());
-    const DownloadPacing pacing = measurePacing(arrivals);
+    noteArrivals(figures, "tool", download, arrivals);
+    const DownloadPacing pacing = measurePacing(arrivals, start);
+    figures.toolShort += pacing.shortGaps;
+    figures.toolEarly += pacing.earlyBytes;
     figures.toolOvershoots.insert(figures.toolOvershoots.end(), pacing.overshoots.begin(), pacing.overshoots.end());
     figures.firstToLast.push_back(pacing.firstToLast);
     figures.downloadSeconds.push_back(arrivals.back().time - start);
@@ -266,7 +289,10 @@ void measureDownloads(const Options& options, const PseudoTerminal& line, LineRe
     if (download % busyPacerEvery == 0 || download == options.downloads) {
       // The baseline, side by side: while the tool waits at a question.
       const BaselineRun baseline = runBusyPacer(pacerLine, pacerRecorder);
-      const DownloadPacing busyPacing = measurePacing(baseline.arrivals);
+      noteArrivals(figures, "busy", download, baseline.arrivals);
+      const DownloadPacing busyPacing = measurePacing(baseline.arrivals, baseline.start);
+      figures.busyShort += busyPacing.shortGaps;
+      figures.busyEarly += busyPacing.earlyBytes;
       figures.busyOvershoots.insert(figures.busyOvershoots.end(), busyPacing.overshoots.begin(),
                                     busyPacing.overshoots.end());
       figures.busyLoad.push_back(baseline.processor / baseline.wall);
@@ -312,7 +338,9 @@ int report(const Options& options, const Figures& figures) {
   const Summary keys = summarize(figures.bytesPerKey);
   const Summary startup = summarize(figures.startupSeconds);
 
-  const bool neverShort = tool.min >= 0;
+  // A gap can look short because the byte before it arrived late; a byte
+  // earlier than the pauses since the request allow cannot (DownloadPacing).
+  const bool neverShort = figures.toolEarly == 0;
   const bool medianMet = tool.median <= 0.0002;
   const bool p99Met = tool.p99 <= 0.001;
   const bool downloadMet = std::fabs(download.max - idealDownloadSeconds) <= 0.01 * idealDownloadSeconds &&
@@ -327,10 +355,16 @@ int report(const Options& options, const Figures& figures) {
               options.startups, sysconf(_SC_NPROCESSORS_ONLN),
               figures.realTimeRecorder ? ", line recorder at real-time priority" : "");
   std::printf("  %-40s%10s%10s%10s%10s  %-26s %s\n", "", "min", "median", "p99", "max", "goal", "");
-  printSummaryRow("pause overshoot, tool (ms)", tool, 1e3, "%10.3f", "never < 0", neverShort);
-  std::printf("  %-40s%40s  %-26s %s\n", "", "", "median <= 0.2 ms", verdict(medianMet));
+  printSummaryRow("pause overshoot, tool (ms)", tool, 1e3, "%10.3f", "median <= 0.2 ms", medianMet);
   std::printf("  %-40s%40s  %-26s %s\n", "", "", "p99 <= 1 ms", verdict(p99Met));
-  printSummaryRow("pause overshoot, busy pacer (ms)", busy, 1e3, "%10.3f", "(baseline)", busy.min >= 0);
+  std::printf("  %-40s%40s\n", "  gaps shorter than stated, as stamped",
+              (std::to_string(figures.toolShort) + " of " + std::to_string(figures.toolOvershoots.size())).c_str());
+  std::printf("  %-40s%40zu  %-26s %s\n", "  bytes before their pauses allow", figures.toolEarly, "no pause short, ever",
+              verdict(neverShort));
+  printSummaryRow("pause overshoot, busy pacer (ms)", busy, 1e3, "%10.3f", "(baseline)", true);
+  std::printf("  %-40s%40s\n", "  gaps shorter than stated, as stamped",
+              (std::to_string(figures.busyShort) + " of " + std::to_string(figures.busyOvershoots.size())).c_str());
+  std::printf("  %-40s%40zu\n", "  bytes before their pauses allow", figures.busyEarly);
   printSummaryRow("download, ENTER to last byte (s)", download, 1, "%10.4f", "1.9 s +- 1 %", downloadMet);
   printSummaryRow("download, first to last byte (s)", span, 1, "%10.4f", "(ideal 1.8 s)", true);
   printSummaryRow("processor / wall per download, tool (%)", toolLoad, 100, "%10.3f", "<= 1 %", loadMet);
@@ -355,9 +389,10 @@ int report(const Options& options, const Figures& figures) {
 }
 
 constexpr const char* usage =
-    "Usage: kz417-bench [--program PATH] [--downloads N] [--startups N]\n"
+    "Usage: kz417-bench [--program PATH] [--downloads N] [--startups N] [--arrivals FILE]\n"
     "Runs kz417-download in a pseudo-terminal with a second one as its COM1 and\n"
-    "measures pacing, processor time, terminal output, start-up and memory.\n";
+    "measures pacing, processor time, terminal output, start-up and memory.\n"
+    "--arrivals FILE writes every byte's arrival time on the line as CSV.\n";
 
 int run(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--pace-busily") == 0) return paceBusily(argv[2]);
@@ -377,6 +412,8 @@ int run(int argc, char** argv) {
       options.program = value;
     } else if (option == "--downloads") {
       options.downloads = std::max(1, std::atoi(value));
+    } else if (option == "--arrivals") {
+      options.arrivalsFile = value;
     } else if (option == "--startups") {
       options.startups = std::max(1, std::atoi(value));
     } else {
@@ -401,6 +438,13 @@ int run(int argc, char** argv) {
   measureTypicalRun(options, line, recorder, figures);
   measureDownloads(options, line, recorder, pacerLine, pacerRecorder, figures);
   figures.realTimeRecorder = recorder.realTime();
+  if (!options.arrivalsFile.empty()) {
+    if (FILE* file = std::fopen(options.arrivalsFile.c_str(), "w")) {
+      std::fputs("pacer,download,byte,arrival,overshoot\n", file);
+      std::fputs(figures.arrivals.c_str(), file);
+      std::fclose(file);
+    }
+  }
   return report(options, figures);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <vector>
 
 #include "line_recorder.h"
@@ -21,9 +21,20 @@ struct DownloadPacing {
   // the pause.
   std::vector<double> overshoots;
   double firstToLast = 0;  // ideally 9 x 0.1 + 10 x 9 x 0.01 = 1.8 s
+  // Gaps shorter than their pause, as stamped. A pseudo-terminal hands
+  // bytes to its reader from a kernel worker, which may run late: a byte
+  // that arrives late makes the gap before it longer and the one after it
+  // shorter by the same amount, although the pauses were kept. The
+  // busy-waiting pacer shows the same.
+  std::size_t shortGaps = 0;
+  // Bytes that arrived before the stated pauses since the request allow
+  // (the request, the first frame's pause and every pause after it). Late
+  // delivery cannot cause this: only pauses cut short can.
+  std::size_t earlyBytes = 0;
 };
 
-// ARRIVALS holds exactly one download's 100 bytes.
-DownloadPacing measurePacing(const std::vector<Arrival>& arrivals);
+// ARRIVALS holds exactly one download's 100 bytes; START is when it was
+// asked for (at least the first frame's pause before the first byte).
+DownloadPacing measurePacing(const std::vector<Arrival>& arrivals, double start);
 
 }  // namespace kz417::bench
