@@ -273,6 +273,30 @@ TEST_F(ConsoleSession, ClosedTerminalWindowEndsTheRunAsAHangUp) {
   EXPECT_EQ(session.waitForExit(), 128 + SIGHUP);
 }
 
+TEST(ConsoleSignals, SigtermDuringADownloadCutsItShortAndRestoresTheTerminal) {
+  SessionOptions options;
+  options.arguments = {"--simulate"};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForText(10, introductionPrompt)) << session.screenDump();
+  const auto answer = [&](std::string_view text, int nextRow, std::string_view nextText) {
+    session.typeText(text);
+    session.press(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session.waitForText(nextRow, nextText)) << session.screenDump();
+  };
+  answer("", 19, "c)  Press <ENTER> to continue:");
+  answer("", 4, "Enter the COM port number");
+  answer("1", 5, "Enter the memory location number");
+  answer("1", 12, "Enter the address field:");
+  answer("INBOD", 8, "Commas to count in:");
+  answer("1", 22, "Ready to transmit");
+  answer("Y", 22, "Downloading sentence, please wait...");
+  // Ten frames take about two seconds: the signal comes well inside them.
+  session.sendSignal(SIGTERM);
+  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+  EXPECT_EQ(session.output().find("Did the display"), std::string::npos) << "the download ran to its end";
+  expectTerminalAsFound(session);
+}
+
 struct TooSmallCase {
   int rows;
   int columns;
