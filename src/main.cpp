@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <variant>
@@ -35,6 +36,11 @@ int run(const kz417::CommandLine& options, const std::string& notice) {
   } catch (const kz417::RunEnded& end) {
     // Every destructor has run: the device is closed, the terminal restored.
     return end.exitStatus;
+  } catch (const std::exception& failure) {
+    // Not a way to end, but caught so the destructors still restore the
+    // terminal before the reason is told.
+    std::fprintf(stderr, "kz417-download: %s\n", failure.what());
+    return 1;
   }
 }
 

@@ -342,7 +342,7 @@ Key CursesTerminal::nextKey() {
 Key CursesTerminal::afterEscape() {
   wtimeout(stdscr, 0);
   wint_t character = 0;
-  int result = wget_wch(stdscr, &character);
+  const int result = wget_wch(stdscr, &character);
   Key key = Key::Unknown;
   if (result == ERR) {
     key = characterKey(27);
@@ -350,7 +350,7 @@ Key CursesTerminal::afterEscape() {
     const bool controlSequence = character == '[';
     // Parameters and intermediates, then one final byte.
     std::string parameters;
-    while ((result = wget_wch(stdscr, &character)) == OK) {
+    while (wget_wch(stdscr, &character) == OK) {
       if (!controlSequence || character < 0x20 || character > 0x3F) {
         if (controlSequence && character >= 0x40 && character <= 0x7E)
           key = keyFromUndecodedSequence(parameters, static_cast<char>(character));
