@@ -223,7 +223,7 @@ void FrameDecoder::acceptFrame() {
                    (frame.slot != open_->verdict.slot || frame.payload != open_->verdict.payload));
   if (startNew) {
     closeDownload();
-    open_.emplace();
+    open_ = OpenDownload{};
     open_->verdict.download = ++downloads_;
     open_->verdict.startTime = frame.time;
     // Frames cut short just before were this download's first ones, as far
