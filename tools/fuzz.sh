@@ -11,7 +11,9 @@ seconds=${KZ417_FUZZ_SECONDS:-30}
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(line_editor answer_value dialogue)
 
-CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
+compiler=$(command -v clang++-14 || command -v clang++ || true)
+[ -n "$compiler" ] || { echo "fuzz.sh needs clang++ (clang-14)" >&2; exit 1; }
+CXX=$compiler cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
 cmake --build build-fuzz
 
 mkdir -p build-fuzz/findings

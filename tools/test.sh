@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test.
+# runs every test; then whole runs under valgrind's memcheck and a bounded
+# fuzzing of the line editor, answerValue and the dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
-kz417_install_packages g++ cmake ninja-build libncurses-dev libgtest-dev libvterm-dev
+kz417_install_packages g++ cmake ninja-build libncurses-dev libgtest-dev libvterm-dev \
+  clang-14 libclang-rt-14-dev valgrind
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKZ417_SANITIZE=ON >/dev/null
 cmake --build build-test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+unset ASAN_OPTIONS UBSAN_OPTIONS
+tools/memcheck.sh
+tools/fuzz.sh

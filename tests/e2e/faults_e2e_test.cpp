@@ -1,0 +1,265 @@
+// Serial device faults through the real tool. Each is told on the screen
+// with the device and the reason, the run goes on (the port is asked again,
+// or the try-again question comes), nothing hangs, and at the end the
+// terminal is as it was and the device is free for others.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/device_line.h"
+#include "e2e/run_steps.h"
+#include "e2e/terminal_session.h"
+
+namespace kz417::testing {
+namespace {
+
+void quitAndExpectAllReleased(TerminalSession& session, const std::vector<std::string>& devices) {
+  answer(session, "quit");
+  ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+  expectTerminalAsFound(session);
+  for (const std::string& device : devices) {
+    EXPECT_TRUE(holdersOf(device).empty()) << device << " is still held";
+    EXPECT_TRUE(freeForOthers(device)) << device << " cannot be taken again";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The chosen device cannot be set up: told under the port question, which is
+// asked again; COM2 then works.
+
+struct OpenFaultSetup {
+  TempDirectory directory;
+  DeviceLine line;   // COM1 where the fault needs a device
+  DeviceLine spare;  // COM2, sound
+  int heldDescriptor = -1;  // the other program's hold on COM1
+  std::unique_ptr<TerminalSession> firstCopy;
+  ~OpenFaultSetup() {
+    if (heldDescriptor >= 0) close(heldDescriptor);
+  }
+};
+
+struct OpenFaultCase {
+  const char* name;
+  // Makes the fault; returns the path named for COM1.
+  std::function<std::string(OpenFaultSetup&, const UnprivilegedRun&)> make;
+  std::vector<std::string> reasonWords;  // on the screen besides the device path
+  bool unprivileged = false;             // only a user without privileges meets this fault
+  bool pseudoTerminal = false;           // COM1 is the line's device, free again at the end
+};
+
+int holdFor(const std::string& path) { return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }
+
+const OpenFaultCase openFaultCases[] = {
+    {"DeviceMissing", [](OpenFaultSetup& s, const UnprivilegedRun&) { return s.directory.path() + "/ttyUSB7"; },
+     {std::strerror(ENOENT)}},
+    {"DanglingByIdLink",
+     [](OpenFaultSetup& s, const UnprivilegedRun&) {
+       const std::string byId = s.directory.path() + "/serial/by-id";
+       std::filesystem::create_directories(byId);
+       const std::string link = byId + "/usb-Adapter_Serial_A1B2-if00-port0";
+       std::filesystem::create_symlink("../../ttyUSB9", link);
+       return link;
+     },
+     {std::strerror(ENOENT)}},
+    {"Directory", [](OpenFaultSetup& s, const UnprivilegedRun&) { return s.directory.path(); },
+     {"not a serial device"}},
+    {"RegularFile",
+     [](OpenFaultSetup& s, const UnprivilegedRun&) {
+       const std::string file = s.directory.path() + "/ttyS0";
+       std::ofstream(file) << "not a device\n";
+       return file;
+     },
+     {"not a serial device"}},
+    {"NotReadableByTheUser",
+     [](OpenFaultSetup& s, const UnprivilegedRun&) {
+       chmod(s.line.path().c_str(), 0);
+       return s.line.path();
+     },
+     {std::strerror(EACCES), "dialout"}, true, false},
+    {"LockedByAnotherProgram",
+     [](OpenFaultSetup& s, const UnprivilegedRun&) {
+       s.heldDescriptor = holdFor(s.line.path());
+       if (flock(s.heldDescriptor, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "cannot lock " << s.line.path();
+       return s.line.path();
+     },
+     {"in use"}, false, true},
+    {"InExclusiveUseByAnotherProgram",
+     [](OpenFaultSetup& s, const UnprivilegedRun& run) {
+       run.grantDevice(s.line.path());
+       if (ioctl(s.line.slave(), TIOCEXCL) != 0) ADD_FAILURE() << "cannot set TIOCEXCL on " << s.line.path();
+       return s.line.path();
+     },
+     {"in use"}, true, true},
+    {"SecondCopyOfTheTool",
+     [](OpenFaultSetup& s, const UnprivilegedRun&) {
+       SessionOptions first;
+       first.arguments = {"--com1", s.line.path(), "--com2", s.spare.path()};
+       s.firstCopy = std::make_unique<TerminalSession>(first);
+       toPortQuestion(*s.firstCopy);
+       answer(*s.firstCopy, "1");
+       EXPECT_TRUE(s.firstCopy->waitForText(5, slotPrompt)) << s.firstCopy->screenDump();
+       return s.line.path();
+     },
+     {"in use"}, false, true},
+    {"UnpluggedBeforeTheSetUp",
+     [](OpenFaultSetup& s, const UnprivilegedRun&) {
+       s.line.unplug();
+       return s.line.path();
+     },
+     {std::strerror(ENOENT)}},
+};
+
+// Test names say the case; the parameter itself need not be printed.
+void PrintTo(const OpenFaultCase& fault, std::ostream* out) { *out << fault.name; }
+
+class OpenFault : public ::testing::TestWithParam<OpenFaultCase> {};
+
+TEST_P(OpenFault, IsToldWithTheDeviceAndTheReasonAndThePortIsAskedAgain) {
+  const OpenFaultCase& fault = GetParam();
+  UnprivilegedRun unprivileged;
+  if (fault.unprivileged && unprivileged.unavailable()) GTEST_SKIP() << *unprivileged.unavailable();
+  OpenFaultSetup setup;
+  const std::string device = fault.make(setup, unprivileged);
+  const std::vector<std::string> arguments{"--com1", device, "--com2", setup.spare.path()};
+  if (fault.unprivileged) unprivileged.grantDevice(setup.spare.path());
+  SessionOptions options = fault.unprivileged ? unprivileged.options(arguments) : SessionOptions{};
+  if (!fault.unprivileged) options.arguments = arguments;
+  TerminalSession session(options);
+
+  toPortQuestion(session);
+  answer(session, "1");
+  auto tellsWhy = [&](const std::string& notice) {
+    if (notice.find(device) == std::string::npos) return false;
+    for (const std::string& word : fault.reasonWords)
+      if (notice.find(word) == std::string::npos) return false;
+    return true;
+  };
+  const bool told =
+      session.waitFor([&] { return session.rowText(4) == portPrompt && tellsWhy(joinedRows(session, 5, 22)); });
+  ASSERT_TRUE(told) << session.screenDump();
+  EXPECT_EQ(session.cursorRow(), 4);
+  EXPECT_EQ(session.cursorColumn(), 66);
+
+  // The run goes on: the other port is sound.
+  answer(session, "2");
+  ASSERT_TRUE(session.waitForText(5, slotPrompt)) << session.screenDump();
+  EXPECT_EQ(holdersOf(setup.spare.path()).size(), 1U);
+
+  if (setup.heldDescriptor >= 0) close(std::exchange(setup.heldDescriptor, -1));
+  if (fault.pseudoTerminal) ioctl(setup.line.slave(), TIOCNXCL);
+  if (setup.firstCopy) {
+    answer(*setup.firstCopy, "quit");
+    EXPECT_EQ(setup.firstCopy->waitForExit(), 0);
+  }
+  std::vector<std::string> devices{setup.spare.path()};
+  if (fault.pseudoTerminal) devices.push_back(setup.line.path());
+  quitAndExpectAllReleased(session, devices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, OpenFault, ::testing::ValuesIn(openFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The device fails during a download: sending stops, the try-again question
+// tells why, and a new pass sends the whole download.
+
+enum class LineFailure { Unplugged, Stalled };
+
+struct LineFaultCase {
+  const char* name;
+  std::size_t afterBytes;  // what reached the far end before the fault
+  LineFailure failure;
+  std::string reason;
+};
+
+const LineFaultCase lineFaultCases[] = {
+    {"UnpluggedAtTheStart", 0, LineFailure::Unplugged, std::strerror(EIO)},
+    {"UnpluggedInTheMiddle", 45, LineFailure::Unplugged, std::strerror(EIO)},
+    {"UnpluggedAtTheLastFrame", 93, LineFailure::Unplugged, std::strerror(EIO)},
+    {"StalledInTheMiddle", 45, LineFailure::Stalled, "nothing was sent for 1 second"},
+};
+
+void PrintTo(const LineFaultCase& fault, std::ostream* out) { *out << fault.name; }
+
+class LineFault : public ::testing::TestWithParam<LineFaultCase> {};
+
+TEST_P(LineFault, StopsTheDownloadAndTheTryAgainQuestionTellsWhy) {
+  const LineFaultCase& fault = GetParam();
+  DeviceLine line;
+  DeviceLine spare;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path(), "--com2", spare.path()};
+  TerminalSession session(options);
+  toPortQuestion(session);
+  toReadyQuestion(session, "1");
+
+  if (fault.afterBytes == 0) line.unplug();
+  answer(session, "y");
+  if (fault.afterBytes > 0) {
+    ASSERT_EQ(line.receiveUntil(fault.afterBytes).size(), fault.afterBytes);
+    if (fault.failure == LineFailure::Unplugged)
+      line.unplug();
+    else
+      ASSERT_EQ(tcflow(line.slave(), TCOOFF), 0);
+  }
+  const auto failedAt = std::chrono::steady_clock::now();
+
+  const std::string meaning = "The display did not get the whole sentence.";
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.rowText(7).starts_with(tryAgainPrompt) && joinedRows(session, 8, 21).find(meaning) != std::string::npos;
+  })) << session.screenDump();
+  // Stopped within the device's byte timeout (1 second) and some slack.
+  EXPECT_LT(std::chrono::steady_clock::now() - failedAt, std::chrono::seconds(4));
+  const std::string told = joinedRows(session, 8, 21);
+  EXPECT_NE(told.find("Download stopped:"), std::string::npos) << session.screenDump();
+  EXPECT_NE(told.find(line.path()), std::string::npos) << told;
+  EXPECT_NE(told.find(fault.reason), std::string::npos) << told;
+  EXPECT_EQ(session.rowText(22).find("'Good'"), std::string::npos) << "a stopped download is never taken for sent";
+  // Released at once, not only at the end of the run.
+  EXPECT_TRUE(holdersOf(line.path()).empty());
+
+  // What was stuck on a stalled line is dropped, not sent late.
+  if (fault.failure == LineFailure::Stalled) {
+    ASSERT_EQ(tcflow(line.slave(), TCOON), 0);
+  }
+  EXPECT_EQ(line.settle(100ms).size(), fault.afterBytes);
+
+  // A new pass: the stalled device has recovered; for an unplugged one the
+  // other port is taken.
+  answer(session, "y");
+  ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(4, portPrompt)) << session.screenDump();
+  const bool sameDevice = fault.failure == LineFailure::Stalled;
+  DeviceLine& retry = sameDevice ? line : spare;
+  toReadyQuestion(session, sameDevice ? "1" : "2");
+  answer(session, "y");
+  ASSERT_TRUE(session.waitForText(22, goodPrompt)) << session.screenDump();
+  const std::size_t before = sameDevice ? fault.afterBytes : 0;
+  EXPECT_EQ(retry.receiveUntil(before + 100, 2s).substr(before), inbodSlot1Download());
+
+  std::vector<std::string> devices{spare.path()};
+  if (sameDevice) devices.push_back(line.path());
+  quitAndExpectAllReleased(session, devices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, LineFault, ::testing::ValuesIn(lineFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kz417::testing

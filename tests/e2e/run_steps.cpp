@@ -1,0 +1,46 @@
+#include "e2e/run_steps.h"
+
+#include <gtest/gtest.h>
+
+namespace kz417::testing {
+
+void answer(TerminalSession& session, std::string_view text) {
+  session.typeText(text);
+  session.press(VTERM_KEY_ENTER);
+}
+
+void toPortQuestion(TerminalSession& session) {
+  ASSERT_TRUE(session.waitForText(10, "Press <ENTER> to continue:")) << session.screenDump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(4, portPrompt)) << session.screenDump();
+}
+
+void toReadyQuestion(TerminalSession& session, std::string_view port) {
+  answer(session, port);
+  ASSERT_TRUE(session.waitForText(5, slotPrompt)) << session.screenDump();
+  answer(session, "1");
+  ASSERT_TRUE(session.waitForText(12, "Enter the address field: $")) << session.screenDump();
+  answer(session, "inbod");
+  ASSERT_TRUE(session.waitForText(8, "Commas to count in:")) << session.screenDump();
+  answer(session, "1");
+  ASSERT_TRUE(session.waitForText(22, readyPrompt)) << session.screenDump();
+}
+
+std::string inbodSlot1Download() {
+  const std::string body = "$0INBOD\x01" "1";
+  std::string download = body + "\x7E";
+  for (int frame = 2; frame <= 10; ++frame) download += body + "\x66";
+  return download;
+}
+
+void expectTerminalAsFound(TerminalSession& session) {
+  EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()))
+      << "before: " << describeTermios(session.initialTermios())
+      << "\nafter:  " << describeTermios(session.currentTermios());
+  EXPECT_FALSE(session.altScreen());
+  EXPECT_TRUE(session.cursorVisible());
+}
+
+}  // namespace kz417::testing

@@ -1,0 +1,142 @@
+// Terminating signals, a resized terminal and keys typed ahead, through the
+// real tool with a pseudo-terminal as its serial device.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e/device_line.h"
+#include "e2e/run_steps.h"
+#include "e2e/terminal_session.h"
+
+namespace kz417::testing {
+namespace {
+
+enum class Moment { Question, Download };
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  Moment moment;
+};
+
+void PrintTo(const SignalCase& signalCase, std::ostream* out) { *out << signalCase.name; }
+
+const SignalCase signalCases[] = {
+    {"SigtermDuringAQuestion", SIGTERM, Moment::Question}, {"SighupDuringAQuestion", SIGHUP, Moment::Question},
+    {"SigintDuringAQuestion", SIGINT, Moment::Question},   {"SigtermDuringADownload", SIGTERM, Moment::Download},
+    {"SighupDuringADownload", SIGHUP, Moment::Download},   {"SigintDuringADownload", SIGINT, Moment::Download},
+};
+
+class SignalWithTheDeviceOpen : public ::testing::TestWithParam<SignalCase> {};
+
+// The device is open from the port question on; the signal comes while an
+// answer is half typed, or while the frames go out.
+TEST_P(SignalWithTheDeviceOpen, EndsWith128PlusSignalWithTheTerminalAsFoundAndTheDeviceClosed) {
+  const SignalCase& signalCase = GetParam();
+  DeviceLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  toPortQuestion(session);
+
+  if (signalCase.moment == Moment::Question) {
+    answer(session, "1");
+    ASSERT_TRUE(session.waitForText(5, slotPrompt)) << session.screenDump();
+    session.typeText("3");
+    ASSERT_TRUE(session.waitForText(5, slotPrompt + " 3")) << session.screenDump();
+    ASSERT_EQ(holdersOf(line.path()).size(), 1U) << "the set-up keeps the device open";
+  } else {
+    toReadyQuestion(session, "1");
+    answer(session, "y");
+    ASSERT_EQ(line.receiveUntil(30).size(), 30U);
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  session.sendSignal(signalCase.signal);
+
+  ASSERT_EQ(session.waitForExit(), 128 + signalCase.signal) << session.screenDump();
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+  expectTerminalAsFound(session);
+  EXPECT_TRUE(holdersOf(line.path()).empty());
+  EXPECT_TRUE(freeForOthers(line.path()));
+  // Sending stopped with the run: never a whole download.
+  EXPECT_LT(line.settle(200ms).size(), 100U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWithTheDeviceOpen, ::testing::ValuesIn(signalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Below 80 x 25 and back while the slot is being typed: every row comes
+// back as it stood, the answer with what was typed meanwhile, and that
+// answer is the one taken (slot 10 sends "9" as the second byte).
+TEST(ResizedTerminal, ScreenComesBackWholeAndTheAnswerBeingTypedIsKept) {
+  DeviceLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  toPortQuestion(session);
+  answer(session, "1");
+  ASSERT_TRUE(session.waitForText(5, slotPrompt)) << session.screenDump();
+  session.typeText("1");
+  ASSERT_TRUE(session.waitForRow(5, slotPrompt + " 1")) << session.screenDump();
+  std::vector<std::string> before;
+  for (int row = 1; row <= 25; ++row) before.push_back(session.rowText(row));
+
+  session.resize(24, 79);
+  ASSERT_TRUE(session.waitFor([&] { return session.rowText(5).find(slotPrompt) == std::string::npos; }))
+      << "the too-small terminal still shows the question\n" << session.screenDump();
+  session.typeText("0");
+  session.settle(100ms);
+  session.resize(25, 80);
+
+  std::vector<std::string> after = before;
+  after[4] = slotPrompt + " 10";
+  // The screen is drawn from the top: wait for the last row too.
+  const bool whole = session.waitFor([&] {
+    for (int row = 1; row <= 25; ++row)
+      if (session.rowText(row) != after[static_cast<std::size_t>(row - 1)]) return false;
+    return true;
+  });
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(session.rowText(row), after[static_cast<std::size_t>(row - 1)]) << "row " << row;
+  ASSERT_TRUE(whole) << session.screenDump();
+  EXPECT_EQ(session.cursorRow(), 5);
+  EXPECT_EQ(session.cursorColumn(), 68);  // behind the 65-character prompt and "10"
+
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitForText(12, "Enter the address field: $")) << session.screenDump();
+  answer(session, "inbod");
+  ASSERT_TRUE(session.waitForText(8, "Commas to count in:")) << session.screenDump();
+  answer(session, "1");
+  ASSERT_TRUE(session.waitForText(22, readyPrompt)) << session.screenDump();
+  answer(session, "y");
+  const std::string& frame = line.receiveUntil(10);
+  ASSERT_EQ(frame.size(), 10U);
+  EXPECT_EQ(frame[1], '9');
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0);
+}
+
+// Nothing is read while the frames go out, yet what is typed meanwhile is
+// kept: it answers the 'Good' question and then the next one.
+TEST(KeysTypedDuringADownload, ReachTheNextQuestions) {
+  DeviceLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  toPortQuestion(session);
+  toReadyQuestion(session, "1");
+  answer(session, "y");
+  ASSERT_EQ(line.receiveUntil(5).size(), 5U);
+  answer(session, "y");
+  answer(session, "n");
+  ASSERT_EQ(line.receiveUntil(100).size(), 100U);
+  EXPECT_EQ(line.received(), inbodSlot1Download());
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+  expectTerminalAsFound(session);
+}
+
+}  // namespace
+}  // namespace kz417::testing
