@@ -164,6 +164,30 @@ TEST_F(ConsoleSession, EditingKeysAsTheTerminalSendsThem) {
   EXPECT_TRUE(session.waitForText(4, "a)  Place the KZ-417 into programming mode")) << session.screenDump();
 }
 
+// A terminal description without names for the Ctrl keys (screen's), and a
+// terminal that sends the VT220 Home and End whatever TERM says (xterm's
+// description names other sequences for them).
+TEST(ConsoleKeys, CommonSequencesTheDescriptionDoesNotNameStillWork) {
+  for (const char* term : {"screen", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    SessionOptions options;
+    options.term = term;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.waitForText(10, introductionPrompt)) << session.screenDump();
+    session.typeText("one two");
+    session.type("\x1b[1;5D");  // Ctrl-Left
+    EXPECT_TRUE(session.waitFor([&] { return session.cursorColumn() == answerColumn + 4; }))
+        << session.cursorColumn();
+    session.type("\x1b[1~");  // Home
+    EXPECT_TRUE(session.waitFor([&] { return session.cursorColumn() == answerColumn; })) << session.cursorColumn();
+    session.type("\x1b[4~");  // End
+    EXPECT_TRUE(session.waitFor([&] { return session.cursorColumn() == answerColumn + 7; }))
+        << session.cursorColumn();
+    EXPECT_EQ(session.rowText(10), answerRow("one two"));
+    EXPECT_EQ(session.bellCount(), 0);
+  }
+}
+
 TEST_F(ConsoleSession, FlowControlAndSignalKeysAreTypedAsGlyphs) {
   // Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-V are characters with PC glyphs; the
   // Right arrow's twin Ctrl-backslash adds a blank at the end.
