@@ -433,7 +433,13 @@ int run(int argc, char** argv) {
   LineRecorder pacerRecorder(pacerLine.master());
 
   Figures figures;
-  std::printf("Measuring %s\n", options.program.c_str());
+  std::string shown = options.program;
+  if (char* here = getcwd(nullptr, 0)) {
+    const std::string prefix = std::string(here) + "/";
+    if (shown.rfind(prefix, 0) == 0) shown.erase(0, prefix.size());
+    std::free(here);
+  }
+  std::printf("Measuring %s\n", shown.c_str());
   measureStartups(options, line, figures);
   measureTypicalRun(options, line, recorder, figures);
   measureDownloads(options, line, recorder, pacerLine, pacerRecorder, figures);
