@@ -72,9 +72,14 @@ std::string optionWord(const char* argument) {
   return word.substr(0, word.find('='));
 }
 
-std::string lastPathPart(const std::string& path) {
+// How a device is named in the status bar: its last path part, except that
+// a pseudo-terminal keeps its "pts/" (the number alone says nothing).
+std::string deviceShortName(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash == std::string::npos) return path;
+  const std::string name = path.substr(slash + 1);
+  const std::string_view pts = "/dev/pts/";
+  return path.rfind(pts, 0) == 0 && slash + 1 == pts.size() ? "pts/" + name : name;
 }
 
 }  // namespace
@@ -151,8 +156,8 @@ std::string versionText() { return std::string(programName) + " 1.0\n"; }
 std::string usageHint() { return "Try '" + std::string(programName) + " --help' for more information."; }
 
 std::string portNotice(const CommandLine& options) {
-  std::string com1 = lastPathPart(options.com1Device);
-  std::string com2 = lastPathPart(options.com2Device);
+  std::string com1 = deviceShortName(options.com1Device);
+  std::string com2 = deviceShortName(options.com2Device);
   // "COM1 " + name + "  COM2 " + name: 12 columns besides the two names.
   const std::size_t room = noticeLength - 12;
   if (com1.size() + com2.size() > room) {

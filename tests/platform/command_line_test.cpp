@@ -57,7 +57,7 @@ TEST(CommandLine, UsageAndHint) {
   EXPECT_EQ(usageHint(), "Try 'kz417-download --help' for more information.");
 }
 
-TEST(PortNotice, LastPathPartsInExactly29Columns) {
+TEST(PortNotice, DeviceNamesInExactly29Columns) {
   struct Case {
     std::string com1, com2, notice;
   };
@@ -65,6 +65,7 @@ TEST(PortNotice, LastPathPartsInExactly29Columns) {
       {"/dev/ttyS0", "/dev/ttyS1", "COM1 ttyS0  COM2 ttyS1       "},
       {"/dev/ttyS0", "/dev/ttyUSB0", "COM1 ttyS0  COM2 ttyUSB0     "},
       {"ttyACM0", "/dev/ttyACM1", "COM1 ttyACM0  COM2 ttyACM1   "},
+      {"/dev/pts/3", "/dev/ttyS1", "COM1 pts/3  COM2 ttyS1       "},
       // Long by-id names share the room that is left.
       {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/ttyS1",
        "COM1 usb-FTDI_FT2  COM2 ttyS1"},
