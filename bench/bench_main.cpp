@@ -48,7 +48,8 @@ constexpr const char* statusBar = "Enter 'QUIT' to exit";
 constexpr double promptTimeout = 10;
 constexpr double downloadTimeout = 10;
 constexpr int typedAnswerLength = 40;
-constexpr int busyPacerEvery = 4;  // downloads of the tool per run of the baseline
+constexpr int busyPacerEvery = 4;
+constexpr double idleSeconds = 2;  // waiting at a question  // downloads of the tool per run of the baseline
 
 struct Options {
   std::string program = KZ417_BINARY;
@@ -65,9 +66,12 @@ struct Figures {
   std::vector<double> firstToLast;
   std::vector<double> toolLoad;  // processor seconds per wall second, one per download
   std::vector<double> busyLoad;
+  std::vector<double> pacingLoad;  // the tool, from the first byte to the last
   double toolProcessor = 0, toolWall = 0, busyProcessor = 0, busyWall = 0;
   int goodDownloads = 0, judgedDownloads = 0;
   std::size_t typicalRunBytes = 0;
+  std::size_t idleBytes = 0;
+  double idleLoad = 0;
   std::size_t typicalWholeScreenWrites = 0;
   std::vector<double> bytesPerKey;
   std::vector<double> startupSeconds;
@@ -265,8 +269,17 @@ void measureDownloads(const Options& options, const PseudoTerminal& line, LineRe
     const auto processorBefore = processorSeconds(session.pid());
     const double start = monotonicSeconds();
     session.type("y\r");
-    if (!recorder.waitForCount(first + bytesPerDownload, start + downloadTimeout)) {
+    // Between the first and the last byte the tool does nothing but pace.
+    const bool started = recorder.waitForCount(first + 1, start + downloadTimeout);
+    const auto processorAtFirst = processorSeconds(session.pid());
+    const double firstSeen = monotonicSeconds();
+    if (!started || !recorder.waitForCount(first + bytesPerDownload, start + downloadTimeout)) {
       giveUp("download " + std::to_string(download) + " did not send 100 bytes", &session);
+    }
+    const auto processorAtLast = processorSeconds(session.pid());
+    const double lastSeen = monotonicSeconds();
+    if (processorAtFirst && processorAtLast) {
+      figures.pacingLoad.push_back((*processorAtLast - *processorAtFirst) / (lastSeen - firstSeen));
     }
     expectPrompt(session, 22, goodPrompt);
     const double end = monotonicSeconds();
@@ -301,6 +314,17 @@ void measureDownloads(const Options& options, const PseudoTerminal& line, LineRe
     }
     if (download < options.downloads) session.type("y\r");
   }
+  // Waiting at a question: nothing to draw, and the processor left alone.
+  session.settle(0.05, 1);
+  const std::size_t bytesBeforeIdle = session.bytesReceived();
+  const auto processorBeforeIdle = processorSeconds(session.pid());
+  const double idleStart = monotonicSeconds();
+  session.settle(idleSeconds, idleSeconds);
+  const auto processorAfterIdle = processorSeconds(session.pid());
+  figures.idleBytes = session.bytesReceived() - bytesBeforeIdle;
+  if (processorBeforeIdle && processorAfterIdle) {
+    figures.idleLoad = (*processorAfterIdle - *processorBeforeIdle) / (monotonicSeconds() - idleStart);
+  }
   figures.peakKib = peakResidentKib(session.pid()).value_or(0);
   session.type("n\r");
   if (session.waitForExit(promptTimeout) != 0) giveUp("the tool did not end with status 0", &session);
@@ -325,7 +349,10 @@ void printSummaryRow(const char* what, const Summary& summary, double scale, con
   for (const double value : {summary.min, summary.median, summary.p99, summary.max}) {
     std::printf(format, value * scale);
   }
-  std::printf("  %-26s %s\n", goal, verdict(met));
+  // Rows without a goal of their own (a baseline, a figure for comparison)
+  // get no verdict.
+  const bool judged = goal[0] != '\0' && goal[0] != '(';
+  std::printf("  %-26s %s\n", goal, judged ? verdict(met) : "");
 }
 
 int report(const Options& options, const Figures& figures) {
@@ -371,6 +398,7 @@ int report(const Options& options, const Figures& figures) {
   printSummaryRow("download, ENTER to last byte (s)", download, 1, "%10.4f", "1.9 s +- 1 %", downloadMet);
   printSummaryRow("download, first to last byte (s)", span, 1, "%10.4f", "(ideal 1.8 s)", true);
   printSummaryRow("processor / wall per download, tool (%)", toolLoad, 100, "%10.3f", "<= 1 %", loadMet);
+  printSummaryRow("  of it while pacing, first to last byte", summarize(figures.pacingLoad), 100, "%10.3f", "", true);
   printSummaryRow("processor / wall, busy pacer (%)", busyLoad, 100, "%10.3f", "(baseline)", true);
   std::printf("  %-40s%40.4f  %-26s\n", "processor ratio, tool / busy pacer",
               (figures.toolProcessor / figures.toolWall) / (figures.busyProcessor / figures.busyWall),
@@ -378,6 +406,10 @@ int report(const Options& options, const Figures& figures) {
   printSummaryRow("terminal bytes per typed character", keys, 1, "%10.0f", "< 32", keysMet);
   std::printf("  %-40s%40zu  %-26s %s\n", "terminal bytes, typical run", figures.typicalRunBytes,
               "no screen written twice", verdict(figures.screensLean));
+  std::printf("  %-40s%40zu  %-26s %s\n", "terminal bytes, 2 s waiting at a question", figures.idleBytes, "none",
+              verdict(figures.idleBytes == 0));
+  std::printf("  %-40s%40.3f  %-26s\n", "processor / wall there, tool (%)", figures.idleLoad * 100,
+              "(waiting for a key)");
   printSummaryRow("start-up to the first full screen (ms)", startup, 1e3, "%10.2f", "median < 20 ms", startupMet);
   std::printf("  %-40s%40.2f  %-26s %s\n", "peak memory, VmHWM (MiB)", static_cast<double>(figures.peakKib) / 1024,
               "< 8 MiB", verdict(memoryMet));
@@ -386,6 +418,7 @@ int report(const Options& options, const Figures& figures) {
   std::printf("  %-40s%37d/%2d  %-26s %s\n", "downloads the display takes as whole", figures.goodDownloads,
               figures.judgedDownloads, "all", verdict(decodedMet));
   const bool all = neverShort && medianMet && p99Met && downloadMet && loadMet && keysMet && figures.screensLean &&
+                   figures.idleBytes == 0 &&
                    startupMet && memoryMet && decodedMet;
   std::printf("\n%s\n", all ? "Every goal met." : "A goal was MISSED.");
   return all ? 0 : 1;
