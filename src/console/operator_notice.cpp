@@ -111,7 +111,8 @@ int writeNotice(ScreenConsole& screen, int firstRow, int lastRow, std::string_vi
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
 
-  const auto rows = static_cast<std::size_t>(lastRow - firstRow + 1);
+  const int rowCount = lastRow - firstRow + 1;  // at least 1, checked above
+  const auto rows = static_cast<std::size_t>(rowCount);
   if (lines.size() > rows) {
     lines.resize(rows);
     std::string& last = lines.back();

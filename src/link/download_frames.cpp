@@ -39,7 +39,7 @@ DownloadFrame buildDownloadFrame(int frameNumber, std::int16_t slotCharacter, st
   DownloadFrame frame{};
   frame[0] = frameStart;
   frame[1] = lowByte(slotCharacter);
-  for (int i = 0; i < payloadLength; ++i) frame[static_cast<std::size_t>(2 + i)] = lowByte(payload[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < payload.size(); ++i) frame[2 + i] = lowByte(payload[i]);
   // Only the first frame carries the plain check byte; the repeats carry it
   // mixed with the slot, and nothing is escaped.
   frame[downloadFrameLength - 1] = lowByte(frameNumber == 1 ? check : repeatCheckByte(check, slotTerm));

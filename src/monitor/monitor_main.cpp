@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <string>
 #include <variant>
@@ -188,4 +189,11 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace kz417
 
-int main(int argc, char** argv) { return kz417::run(argc, argv); }
+int main(int argc, char** argv) {
+  try {
+    return kz417::run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "kz417-monitor: %s\n", failure.what());
+    return 1;
+  }
+}
