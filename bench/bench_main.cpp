@@ -329,14 +329,21 @@ void measureDownloads(const Options& options, const PseudoTerminal& line, LineRe
   session.type("n\r");
   if (session.waitForExit(promptTimeout) != 0) giveUp("the tool did not end with status 0", &session);
 
-  // The display's view: each download whole, its check bytes right.
-  FrameDecoder decoder;
-  for (const Arrival& arrival : allArrivals) decoder.feed(arrival.byte, arrival.time);
-  decoder.finish();
-  for (const DecoderEvent& event : decoder.take()) {
-    if (const auto* verdict = std::get_if<DownloadVerdict>(&event)) {
-      ++figures.judgedDownloads;
-      if (verdict->consistent) ++figures.goodDownloads;
+  // The display's view: each download whole, its check bytes right. Each
+  // is judged on its own: the benchmark answers faster than an operator,
+  // so the silence between two downloads may be shorter than a display
+  // takes for the end of one.
+  for (std::size_t from = 0; from < allArrivals.size(); from += bytesPerDownload) {
+    FrameDecoder decoder;
+    for (std::size_t i = from; i < from + bytesPerDownload && i < allArrivals.size(); ++i) {
+      decoder.feed(allArrivals[i].byte, allArrivals[i].time);
+    }
+    decoder.finish();
+    for (const DecoderEvent& event : decoder.take()) {
+      if (const auto* verdict = std::get_if<DownloadVerdict>(&event)) {
+        ++figures.judgedDownloads;
+        if (verdict->consistent) ++figures.goodDownloads;
+      }
     }
   }
 }
