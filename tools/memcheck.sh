@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Whole dialogue runs and answer input in-process under valgrind's memcheck,
-# built without sanitizers in build-memcheck: the fuzz targets replayed on
-# their seed corpora. Any memory error or leak fails the script.
+# Whole dialogue runs, answer input and the frame decoder in-process under
+# valgrind's memcheck, built without sanitizers in build-memcheck: the fuzz
+# targets replayed on their seed corpora. Any memory error or leak fails the
+# script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S fuzz -B build-memcheck -G Ninja -DKZ417_FUZZ_REPLAY=ON >/dev/null
 cmake --build build-memcheck
-for target in dialogue line_editor answer_value; do
+for target in dialogue line_editor answer_value frame_decoder; do
   echo "memcheck: $target on its seed corpus" >&2
   valgrind --quiet --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
     --errors-for-leak-kinds=all "build-memcheck/${target}_replay" "fuzz/corpus/$target"/*

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test; then whole runs under valgrind's memcheck and a bounded
-# fuzzing of the line editor, answerValue and the dialogue.
+# fuzzing of the line editor, answerValue, the dialogue and the frame decoder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
