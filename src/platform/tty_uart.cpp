@@ -382,6 +382,14 @@ void TtyUart::failDevice(std::string message) {
 
 void TtyUart::release() {
   if (descriptor_ < 0) return;
+  // close() waits until queued output has gone, on a serial driver for up to
+  // its closing_wait (30 seconds unless set otherwise): a run ended by a
+  // signal while the adapter is stalled would hang that long. Only one byte
+  // is ever queued, so what has not gone after a few byte times never will.
+  const double deadline = monotonicSeconds() + 0.05;
+  int queued = 0;
+  while (ioctl(descriptor_, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonicSeconds() < deadline) shortSleep();
+  tcflush(descriptor_, TCOFLUSH);
   flock(descriptor_, LOCK_UN);
   ioctl(descriptor_, TIOCNXCL);
   close(descriptor_);

@@ -116,6 +116,8 @@ const OpenFaultCase openFaultCases[] = {
        return s.line.path();
      },
      {"in use"}, false, true},
+    {"TheToolsOwnTerminal", [](OpenFaultSetup&, const UnprivilegedRun&) { return std::string("/dev/tty"); },
+     {"terminal"}},
     {"UnpluggedBeforeTheSetUp",
      [](OpenFaultSetup& s, const UnprivilegedRun&) {
        s.line.unplug();

@@ -2,6 +2,7 @@
 // real tool with a pseudo-terminal as its serial device.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
 
 #include <chrono>
 #include <string>
@@ -14,7 +15,7 @@
 namespace kz417::testing {
 namespace {
 
-enum class Moment { Question, Download };
+enum class Moment { Question, Download, StalledDownload };
 
 struct SignalCase {
   const char* name;
@@ -28,12 +29,15 @@ const SignalCase signalCases[] = {
     {"SigtermDuringAQuestion", SIGTERM, Moment::Question}, {"SighupDuringAQuestion", SIGHUP, Moment::Question},
     {"SigintDuringAQuestion", SIGINT, Moment::Question},   {"SigtermDuringADownload", SIGTERM, Moment::Download},
     {"SighupDuringADownload", SIGHUP, Moment::Download},   {"SigintDuringADownload", SIGINT, Moment::Download},
+    {"SigtermWhileTheDeviceIsStalled", SIGTERM, Moment::StalledDownload},
 };
 
 class SignalWithTheDeviceOpen : public ::testing::TestWithParam<SignalCase> {};
 
 // The device is open from the port question on; the signal comes while an
-// answer is half typed, or while the frames go out.
+// answer is half typed, while the frames go out, or while the tool waits on
+// a device that has stopped taking bytes: it does not wait out the device's
+// byte timeout, so the stopped download is never told.
 TEST_P(SignalWithTheDeviceOpen, EndsWith128PlusSignalWithTheTerminalAsFoundAndTheDeviceClosed) {
   const SignalCase& signalCase = GetParam();
   DeviceLine line;
@@ -52,16 +56,25 @@ TEST_P(SignalWithTheDeviceOpen, EndsWith128PlusSignalWithTheTerminalAsFoundAndTh
     toReadyQuestion(session, "1");
     answer(session, "y");
     ASSERT_EQ(line.receiveUntil(30).size(), 30U);
+    if (signalCase.moment == Moment::StalledDownload) {
+      ASSERT_EQ(tcflow(line.slave(), TCOOFF), 0);
+    }
   }
   const auto sent = std::chrono::steady_clock::now();
   session.sendSignal(signalCase.signal);
 
   ASSERT_EQ(session.waitForExit(), 128 + signalCase.signal) << session.screenDump();
+  EXPECT_EQ(session.output().find("Download stopped"), std::string::npos);
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
   expectTerminalAsFound(session);
   EXPECT_TRUE(holdersOf(line.path()).empty());
   EXPECT_TRUE(freeForOthers(line.path()));
-  // Sending stopped with the run: never a whole download.
+  // Sending stopped with the run: never a whole download, and nothing that
+  // was stuck comes out later.
+  if (signalCase.moment == Moment::StalledDownload) {
+    ASSERT_EQ(tcflow(line.slave(), TCOON), 0);
+    EXPECT_EQ(line.settle(200ms).size(), 30U) << "bytes stuck on the stalled device went out after the run";
+  }
   EXPECT_LT(line.settle(200ms).size(), 100U);
 }
 
