@@ -356,6 +356,24 @@ struct RunAccount {
   }
 };
 
+// Row 25 lies outside the scroll region: it holds the status bar, or what
+// Ctrl-T writes over it (the function-key numbers, then blanks), whatever
+// was typed or refused above it.
+void checkRow25(const ScreenConsole& screen) {
+  static const std::string statusBar = [] {
+    std::string bar = "Enter 'QUIT' to exit" + std::string(31, ' ') + "fuzzing the dialogue";
+    bar.resize(80, ' ');
+    return bar;
+  }();
+  static const std::string numbers = [] {
+    std::string row(80, ' ');
+    for (int key = 1; key <= 10; ++key) row.replace(static_cast<std::size_t>((key - 1) * 8), key < 10 ? 1 : 2, std::to_string(key));
+    return row;
+  }();
+  const std::string row = screen.rowText(screenRows);
+  check(row == statusBar || row == numbers || row == std::string(80, ' '), "row 25 changed by more than Ctrl-T");
+}
+
 // Hands out the keys and follows each answer line as the line editor makes it.
 class FollowingKeyboard : public Keyboard {
  public:
@@ -365,6 +383,7 @@ class FollowingKeyboard : public Keyboard {
 
   Key nextKey() override {
     fuzz::checkCursor(screen_);
+    checkRow25(screen_);
     takeLineBytes();
     if (broken_) {
       // After "*Break*" one key ends the run.

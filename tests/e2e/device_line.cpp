@@ -25,6 +25,9 @@ DeviceLine::DeviceLine() {
   path_ = name.data();
   slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (slave_ < 0) throw std::runtime_error("cannot open " + path_);
+  struct stat status {};
+  fstat(slave_, &status);
+  deviceNumber_ = status.st_rdev;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -75,7 +78,9 @@ TempDirectory::~TempDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::vector<pid_t> holdersOf(const std::string& path) {
+namespace {
+
+std::vector<pid_t> holdersOfDevice(dev_t device) {
   std::vector<pid_t> holders;
   std::error_code error;
   for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
@@ -85,8 +90,9 @@ std::vector<pid_t> holdersOf(const std::string& path) {
     if (pid == getpid()) continue;
     std::error_code unreadable;
     for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
-      std::error_code gone;
-      if (std::filesystem::read_symlink(fd.path(), gone) == path) {
+      // stat follows the descriptor to the device, whether its node is there or not.
+      struct stat status {};
+      if (stat(fd.path().c_str(), &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == device) {
         holders.push_back(pid);
         break;
       }
@@ -94,6 +100,16 @@ std::vector<pid_t> holdersOf(const std::string& path) {
   }
   return holders;
 }
+
+}  // namespace
+
+std::vector<pid_t> holdersOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return {};
+  return holdersOfDevice(status.st_rdev);
+}
+
+std::vector<pid_t> holdersOf(const DeviceLine& line) { return holdersOfDevice(line.deviceNumber()); }
 
 bool freeForOthers(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

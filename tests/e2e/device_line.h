@@ -35,12 +35,14 @@ class DeviceLine {
   // Reads for a while, to see that nothing more comes.
   const std::string& settle(Timeout duration);
   const std::string& received() const { return received_; }
+  dev_t deviceNumber() const { return deviceNumber_; }
 
  private:
   int master_ = -1;
   int slave_ = -1;
   std::string path_;
   std::string received_;
+  dev_t deviceNumber_ = 0;
 };
 
 class TempDirectory {
@@ -55,8 +57,10 @@ class TempDirectory {
   std::string path_;
 };
 
-// Other processes that have the file open (by /proc/<pid>/fd).
+// Other processes that have the device open (by /proc/<pid>/fd), also once
+// its node is gone, as after the far end of a pseudo-terminal closed.
 std::vector<pid_t> holdersOf(const std::string& path);
+std::vector<pid_t> holdersOf(const DeviceLine& line);
 
 // The device can be opened and taken for exclusive use (flock) again.
 bool freeForOthers(const std::string& path);

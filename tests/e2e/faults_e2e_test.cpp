@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, OpenFault, ::testing::ValuesIn(openFaultCases)
 
 // ---------------------------------------------------------------------------
 // The device fails during a download: sending stops, the try-again question
-// tells why, and a new pass sends the whole download.
+// tells why, the device is released at once, and a new pass sends the whole
+// download.
 
 enum class LineFailure { Unplugged, Stalled };
 
@@ -202,10 +203,17 @@ class LineFault : public ::testing::TestWithParam<LineFaultCase> {};
 
 TEST_P(LineFault, StopsTheDownloadAndTheTryAgainQuestionTellsWhy) {
   const LineFaultCase& fault = GetParam();
+  // COM1 is named by a by-id link, as a USB adapter is: plugged back in it
+  // comes up as another tty under the same name.
+  TempDirectory directory;
+  const std::string byId = directory.path() + "/serial/by-id";
+  std::filesystem::create_directories(byId);
+  const std::string device = byId + "/usb-Adapter_Serial_C3D4-if00-port0";
   DeviceLine line;
-  DeviceLine spare;
+  DeviceLine replugged;
+  std::filesystem::create_symlink(line.path(), device);
   SessionOptions options;
-  options.arguments = {"--com1", line.path(), "--com2", spare.path()};
+  options.arguments = {"--com1", device};
   TerminalSession session(options);
   toPortQuestion(session);
   toReadyQuestion(session, "1");
@@ -214,10 +222,11 @@ TEST_P(LineFault, StopsTheDownloadAndTheTryAgainQuestionTellsWhy) {
   answer(session, "y");
   if (fault.afterBytes > 0) {
     ASSERT_EQ(line.receiveUntil(fault.afterBytes).size(), fault.afterBytes);
-    if (fault.failure == LineFailure::Unplugged)
+    if (fault.failure == LineFailure::Unplugged) {
       line.unplug();
-    else
+    } else {
       ASSERT_EQ(tcflow(line.slave(), TCOOFF), 0);
+    }
   }
   const auto failedAt = std::chrono::steady_clock::now();
 
@@ -229,35 +238,38 @@ TEST_P(LineFault, StopsTheDownloadAndTheTryAgainQuestionTellsWhy) {
   EXPECT_LT(std::chrono::steady_clock::now() - failedAt, std::chrono::seconds(4));
   const std::string told = joinedRows(session, 8, 21);
   EXPECT_NE(told.find("Download stopped:"), std::string::npos) << session.screenDump();
-  EXPECT_NE(told.find(line.path()), std::string::npos) << told;
+  EXPECT_NE(told.find(device), std::string::npos) << told;
   EXPECT_NE(told.find(fault.reason), std::string::npos) << told;
   EXPECT_EQ(session.rowText(22).find("'Good'"), std::string::npos) << "a stopped download is never taken for sent";
   // Released at once, not only at the end of the run.
-  EXPECT_TRUE(holdersOf(line.path()).empty());
+  EXPECT_TRUE(holdersOf(line).empty());
 
   // What was stuck on a stalled line is dropped, not sent late.
-  if (fault.failure == LineFailure::Stalled) {
+  const bool stalled = fault.failure == LineFailure::Stalled;
+  if (stalled) {
     ASSERT_EQ(tcflow(line.slave(), TCOON), 0);
   }
   EXPECT_EQ(line.settle(100ms).size(), fault.afterBytes);
 
-  // A new pass: the stalled device has recovered; for an unplugged one the
-  // other port is taken.
+  // A new pass through the same name: the stalled device has recovered; an
+  // unplugged one is back as another tty.
+  if (!stalled) {
+    std::filesystem::remove(device);
+    std::filesystem::create_symlink(replugged.path(), device);
+  }
+  DeviceLine& retry = stalled ? line : replugged;
   answer(session, "y");
   ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
   session.press(VTERM_KEY_ENTER);
   ASSERT_TRUE(session.waitForText(4, portPrompt)) << session.screenDump();
-  const bool sameDevice = fault.failure == LineFailure::Stalled;
-  DeviceLine& retry = sameDevice ? line : spare;
-  toReadyQuestion(session, sameDevice ? "1" : "2");
+  toReadyQuestion(session, "1");
   answer(session, "y");
   ASSERT_TRUE(session.waitForText(22, goodPrompt)) << session.screenDump();
-  const std::size_t before = sameDevice ? fault.afterBytes : 0;
+  const std::size_t before = stalled ? fault.afterBytes : 0;
   EXPECT_EQ(retry.receiveUntil(before + 100, 2s).substr(before), inbodSlot1Download());
 
-  std::vector<std::string> devices{spare.path()};
-  if (sameDevice) devices.push_back(line.path());
-  quitAndExpectAllReleased(session, devices);
+  quitAndExpectAllReleased(session, {retry.path()});
+  EXPECT_TRUE(holdersOf(line).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Downloads, LineFault, ::testing::ValuesIn(lineFaultCases),

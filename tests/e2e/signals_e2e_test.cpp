@@ -153,3 +153,40 @@ TEST(KeysTypedDuringADownload, ReachTheNextQuestions) {
 
 }  // namespace
 }  // namespace kz417::testing
+
+namespace kz417::testing {
+namespace {
+
+// Shrunk below 80 x 25 while the frames go out and grown again before the
+// end: the download goes on untouched, and the 'Good' question comes on the
+// whole screen, bars included.
+TEST(ResizedTerminal, DuringADownloadTheDownloadGoesOnAndTheNextQuestionIsShownWhole) {
+  DeviceLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  toPortQuestion(session);
+  toReadyQuestion(session, "1");
+  const std::string titleBar = session.rowText(1);
+  const std::string statusBar = session.rowText(25);
+  const std::string commaRow = session.rowText(8);
+  answer(session, "y");
+  ASSERT_EQ(line.receiveUntil(20).size(), 20U);
+  session.resize(20, 60);
+  ASSERT_EQ(line.receiveUntil(60).size(), 60U);
+  session.resize(25, 80);
+  ASSERT_EQ(line.receiveUntil(100).size(), 100U);
+  EXPECT_EQ(line.received(), inbodSlot1Download());
+
+  const bool whole = session.waitFor([&] {
+    return session.rowText(22).starts_with(goodPrompt) && session.rowText(1) == titleBar &&
+           session.rowText(25) == statusBar && session.rowText(8) == commaRow;
+  });
+  EXPECT_TRUE(whole) << session.screenDump();
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0);
+  expectTerminalAsFound(session);
+}
+
+}  // namespace
+}  // namespace kz417::testing
