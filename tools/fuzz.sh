@@ -25,8 +25,10 @@ for target in "${targets[@]}"; do
   dictionary=()
   [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
   echo "fuzzing $target for ${seconds}s" >&2
-  if ! "build-fuzz/${target}_fuzzer" "${dictionary[@]}" -max_total_time="$seconds" -rss_limit_mb=1024 \
-      -timeout=10 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
+  # Inputs up to 1 KiB, reached soon: a whole run or a 255-character answer
+  # takes a few hundred keys.
+  if ! "build-fuzz/${target}_fuzzer" "${dictionary[@]}" -max_total_time="$seconds" -rss_limit_mb=1536 \
+      -max_len=1024 -len_control=20 -timeout=10 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
       "build-fuzz/corpus/$target" "fuzz/corpus/$target" >"build-fuzz/$target.log" 2>&1; then
     tail -n 60 "build-fuzz/$target.log" >&2
     echo "fuzz target $target found a fault; the input is in build-fuzz/findings" >&2
