@@ -277,3 +277,88 @@ INSTANTIATE_TEST_SUITE_P(Downloads, LineFault, ::testing::ValuesIn(lineFaultCase
 
 }  // namespace
 }  // namespace kz417::testing
+
+namespace kz417::testing {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Bad input at the keyboard: whatever bytes the terminal sends (broken UTF-8,
+// unknown and cut-short escape sequences, control codes, a paste far longer
+// than an answer), the tool keeps running and "quit" still ends it cleanly.
+
+class GarbageTyped : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(GarbageTyped, LeavesTheToolRunningAndQuitEndsItCleanly) {
+  DeviceLine line;
+  DeviceLine spare;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path(), "--com2", spare.path()};
+  TerminalSession session(options);
+  toPortQuestion(session);
+
+  // A fixed seed per case, so a failure can be replayed.
+  std::uint32_t state = GetParam();
+  auto next = [&state] {
+    state = state * 1664525U + 1013904223U;
+    return static_cast<unsigned char>(state >> 24);
+  };
+  static const std::string pieces[] = {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[99~", "\xc3", "\xe2\x82", "\xff\xfe",
+                                       "\xf0\x9f\x98\x80", "\x1b\x1b", "\x1b[200~", "\x7f", "\t"};
+  std::string garbage;
+  while (garbage.size() < 3000) {
+    const unsigned char choice = next();
+    if (choice < 40) {
+      garbage += pieces[choice % std::size(pieces)];
+    } else {
+      const unsigned char byte = next();
+      // Ctrl-C ends the run by design; everything else is fair.
+      if (byte != 0x03) garbage.push_back(static_cast<char>(byte));
+    }
+  }
+  for (std::size_t at = 0; at < garbage.size(); at += 200) {
+    session.type(garbage.substr(at, 200));
+    session.settle(10ms);
+  }
+  session.settle(300ms);
+  ASSERT_TRUE(session.running()) << session.screenDump();
+
+  // Wherever the garbage left it: a lone Esc (after the escape delay) empties
+  // the line, and quit ends the run from any question or the break message.
+  session.type("\x1b");
+  session.settle(200ms);
+  answer(session, "quit");
+  ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+  expectTerminalAsFound(session);
+  EXPECT_TRUE(holdersOf(line).empty());
+  EXPECT_TRUE(holdersOf(spare).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GarbageTyped, ::testing::Values(1U, 2U, 3U, 4U));
+
+// A paste of 1000 characters at the port question: 255 are taken, from
+// column 66 of row 4 to column 80 of row 7 (15 + 3 x 80), each one after
+// that beeps, and the answer is judged as any other.
+TEST(LongPaste, KeepsTo255CharactersAndBeepsForTheRest) {
+  DeviceLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  toPortQuestion(session);
+  const int bellsBefore = session.bellCount();
+  session.type(std::string(1000, '7'));
+  ASSERT_TRUE(session.waitFor([&] { return session.bellCount() - bellsBefore == 745; }))
+      << session.bellCount() - bellsBefore << " beeps\n" << session.screenDump();
+  EXPECT_EQ(session.rowText(4), portPrompt + " " + std::string(15, '7'));
+  for (int row = 5; row <= 7; ++row) EXPECT_EQ(session.rowText(row), std::string(80, '7')) << "row " << row;
+  EXPECT_EQ(session.rowText(8), "");
+  session.press(VTERM_KEY_ENTER);
+  // Far beyond 1 or 2: asked again.
+  ASSERT_TRUE(session.waitFor([&] { return session.rowText(4) == portPrompt && session.rowText(5).empty(); }))
+      << session.screenDump();
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0);
+  expectTerminalAsFound(session);
+}
+
+}  // namespace
+}  // namespace kz417::testing

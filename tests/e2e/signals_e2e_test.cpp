@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,13 @@
 namespace kz417::testing {
 namespace {
 
-enum class Moment { Question, Download, StalledDownload };
+enum class Moment { Question, Download, StalledDownload, BreakMessage };
 
 struct SignalCase {
   const char* name;
   int signal;
   Moment moment;
+  int second = 0;  // a further signal right behind the first, as a desktop closing a window sends
 };
 
 void PrintTo(const SignalCase& signalCase, std::ostream* out) { *out << signalCase.name; }
@@ -30,6 +32,8 @@ const SignalCase signalCases[] = {
     {"SigintDuringAQuestion", SIGINT, Moment::Question},   {"SigtermDuringADownload", SIGTERM, Moment::Download},
     {"SighupDuringADownload", SIGHUP, Moment::Download},   {"SigintDuringADownload", SIGINT, Moment::Download},
     {"SigtermWhileTheDeviceIsStalled", SIGTERM, Moment::StalledDownload},
+    {"SighupAtTheBreakMessage", SIGHUP, Moment::BreakMessage},
+    {"SighupThenSigtermDuringADownload", SIGHUP, Moment::Download, SIGTERM},
 };
 
 class SignalWithTheDeviceOpen : public ::testing::TestWithParam<SignalCase> {};
@@ -37,7 +41,9 @@ class SignalWithTheDeviceOpen : public ::testing::TestWithParam<SignalCase> {};
 // The device is open from the port question on; the signal comes while an
 // answer is half typed, while the frames go out, or while the tool waits on
 // a device that has stopped taking bytes: it does not wait out the device's
-// byte timeout, so the stopped download is never told.
+// byte timeout, so the stopped download is never told; or while the break
+// message waits for a key. A second signal right behind the first changes
+// nothing but, at most, which of the two the exit status tells.
 TEST_P(SignalWithTheDeviceOpen, EndsWith128PlusSignalWithTheTerminalAsFoundAndTheDeviceClosed) {
   const SignalCase& signalCase = GetParam();
   DeviceLine line;
@@ -46,12 +52,16 @@ TEST_P(SignalWithTheDeviceOpen, EndsWith128PlusSignalWithTheTerminalAsFoundAndTh
   TerminalSession session(options);
   toPortQuestion(session);
 
-  if (signalCase.moment == Moment::Question) {
+  if (signalCase.moment == Moment::Question || signalCase.moment == Moment::BreakMessage) {
     answer(session, "1");
     ASSERT_TRUE(session.waitForText(5, slotPrompt)) << session.screenDump();
     session.typeText("3");
     ASSERT_TRUE(session.waitForText(5, slotPrompt + " 3")) << session.screenDump();
     ASSERT_EQ(holdersOf(line.path()).size(), 1U) << "the set-up keeps the device open";
+    if (signalCase.moment == Moment::BreakMessage) {
+      session.ctrl('c');
+      ASSERT_TRUE(session.waitForText(6, "Hit any key to return to system")) << session.screenDump();
+    }
   } else {
     toReadyQuestion(session, "1");
     answer(session, "y");
@@ -62,8 +72,15 @@ TEST_P(SignalWithTheDeviceOpen, EndsWith128PlusSignalWithTheTerminalAsFoundAndTh
   }
   const auto sent = std::chrono::steady_clock::now();
   session.sendSignal(signalCase.signal);
+  if (signalCase.second != 0) session.sendSignal(signalCase.second);
 
-  ASSERT_EQ(session.waitForExit(), 128 + signalCase.signal) << session.screenDump();
+  const std::optional<int> status = session.waitForExit();
+  ASSERT_TRUE(status.has_value()) << session.screenDump();
+  // Two signals pending together: the kernel stacks their handlers, and the
+  // one set up last runs first, so either may be the one the run ends with.
+  const bool eitherSignal =
+      *status == 128 + signalCase.signal || (signalCase.second != 0 && *status == 128 + signalCase.second);
+  EXPECT_TRUE(eitherSignal) << "exit status " << *status;
   EXPECT_EQ(session.output().find("Download stopped"), std::string::npos);
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
   expectTerminalAsFound(session);
