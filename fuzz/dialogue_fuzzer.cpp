@@ -8,12 +8,19 @@
 // from the prompt the answer is typed behind, and judges the answer with
 // its own reading of the question's rule. The bytes on the line are judged
 // by the frame decoder, as the display would receive them.
+//
+// The device may fail: 0xFF 0xFE n in the input makes it fail n register
+// writes after the next key, in a set-up or in the middle of a download,
+// until the set-up after. A set-up that failed brings the port question
+// back; a download cut short sends a prefix of the right bytes and leads to
+// the try-again question, never to the 'Good' one.
 #include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,25 +63,44 @@ struct SentByte {
 };
 
 // Bytes written to a transmit holding register; what goes to the divisor
-// latch (same address, latch open) is the set-up's, not the line's.
+// latch (same address, latch open) is the set-up's, not the line's. Once
+// failed, nothing more is sent until a set-up completes (the latch closes).
 class LineUart : public Uart {
  public:
   explicit LineUart(Clock& clock) : clock_(clock) {}
   void writeRegister(std::uint16_t address, std::uint8_t value) override {
     const std::uint16_t base = address & 0xFFF8;
     check(base == 0x3F8 || base == 0x2F8, "a register written outside COM1 and COM2");
-    const bool latchOpen = base == 0x3F8 ? latch1_ : latch2_;
-    if ((address & 7) == 3) (base == 0x3F8 ? latch1_ : latch2_) = (value & 0x80) != 0;
-    if ((address & 7) == 0 && !latchOpen) sent.push_back({base, value, clock_.now()});
+    bool& latch = base == 0x3F8 ? latch1_ : latch2_;
+    const bool latchOpen = latch;
+    const bool completesSetUp = (address & 7) == 3 && latchOpen && (value & 0x80) == 0;
+    if ((address & 7) == 3) latch = (value & 0x80) != 0;
+    if (failIn_ && (*failIn_)-- == 0) {
+      failIn_.reset();
+      failed_ = true;
+      ++failures;
+      return;
+    }
+    if (completesSetUp) failed_ = false;
+    if ((address & 7) == 0 && !latchOpen && !failed_) sent.push_back({base, value, clock_.now()});
   }
   std::uint8_t readRegister(std::uint16_t) override { return 0x20; }
-  std::optional<LinkFault> fault() const override { return std::nullopt; }
+  std::optional<LinkFault> fault() const override {
+    if (failed_) return LinkFault{"the device went away"};
+    return std::nullopt;
+  }
+  // The write that many writes from now fails, and the device with it.
+  void failAfter(int writes) { failIn_ = writes; }
+
   std::vector<SentByte> sent;
+  int failures = 0;
 
  private:
   Clock& clock_;
   bool latch1_ = false;
   bool latch2_ = false;
+  bool failed_ = false;
+  std::optional<int> failIn_;
 };
 
 enum class Question {
@@ -274,8 +300,10 @@ struct RunAccount {
     }
   }
 
-  // A new answer line starts behind this prompt.
-  void lineStarts(Question prompt) {
+  // A new answer line starts behind this prompt; the device says whether
+  // it has failed (a set-up or download just before would show it).
+  void lineStarts(Question prompt, bool deviceFailed) {
+    if (current == Question::Port && expected == Question::Slot && deviceFailed) expected = Question::Port;
     if (prompt == Question::RedoLine) {
       check(expected == Question::RedoLine, "an answer line under no prompt");
       expected = current;
@@ -315,8 +343,40 @@ struct RunAccount {
     return p;
   }
 
-  // The bytes sent since the last key: none, or the download just confirmed.
-  void lineBytes(const std::vector<SentByte>& bytes) {
+  // The 100 bytes of the confirmed definition, built here from the frame
+  // layout: "$", the slot character, the payload, the check byte in frame 1
+  // and the repeat check byte in frames 2 to 10.
+  std::vector<std::uint8_t> expectedDownload() const {
+    const auto payload = expectedPayload();
+    std::uint8_t checkValue = 0;
+    for (std::uint8_t b : payload) checkValue ^= b;
+    std::vector<std::uint8_t> bytes;
+    for (int frame = 1; frame <= 10; ++frame) {
+      bytes.push_back('$');
+      bytes.push_back(static_cast<std::uint8_t>('0' + slot - 1));
+      bytes.insert(bytes.end(), payload.begin(), payload.end());
+      bytes.push_back(frame == 1 ? checkValue : static_cast<std::uint8_t>(checkValue ^ ((slot - 1) * 4 + 24)));
+    }
+    return bytes;
+  }
+
+  // The bytes sent since the last key: none, or the download just
+  // confirmed, whole or, where the device failed, cut short.
+  void lineBytes(const std::vector<SentByte>& bytes, bool deviceFailed) {
+    if (downloadDue && deviceFailed) {
+      // Cut short: what went out is the start of the right download, and
+      // the try-again question comes next.
+      downloadDue = false;
+      check(bytes.size() < 100, "a whole download reported as stopped");
+      if (!commaAmbiguous) {
+        const auto want = expectedDownload();
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+          check(bytes[i].value == want[i], "a download cut short sent other bytes than the confirmed ones");
+      }
+      for (const SentByte& b : bytes) check(b.base == portBase, "a download sent to another port than the one chosen");
+      expected = Question::TryAgain;
+      return;
+    }
     if (bytes.empty()) {
       check(!downloadDue, "a confirmed download sent nothing");
       return;
@@ -377,9 +437,9 @@ void checkRow25(const ScreenConsole& screen) {
 // Hands out the keys and follows each answer line as the line editor makes it.
 class FollowingKeyboard : public Keyboard {
  public:
-  FollowingKeyboard(fuzz::StreamKeyboard& keys, const ScreenConsole& screen, JumpingClock& clock, LineUart& uart,
-                    RunAccount& run)
-      : keys_(keys), screen_(screen), clock_(clock), uart_(uart), run_(run) {}
+  FollowingKeyboard(fuzz::StreamKeyboard& keys, std::map<std::size_t, int> failures, const ScreenConsole& screen,
+                    JumpingClock& clock, LineUart& uart, RunAccount& run)
+      : keys_(keys), failures_(std::move(failures)), screen_(screen), clock_(clock), uart_(uart), run_(run) {}
 
   Key nextKey() override {
     fuzz::checkCursor(screen_);
@@ -391,11 +451,13 @@ class FollowingKeyboard : public Keyboard {
       return keys_.nextKey();
     }
     if (lineFresh_) {
-      run_.lineStarts(promptBefore(screen_));
+      run_.lineStarts(promptBefore(screen_), uart_.fault().has_value());
       lineFresh_ = false;
     }
     // The operator takes a while over each key, so downloads stand apart.
     clock_.time += 1.0;
+    if (const auto failure = failures_.find(keys_.position()); failure != failures_.end())
+      uart_.failAfter(failure->second);
     const Key key = keys_.nextKey();
     switch (editLine(line_, key)) {
       case EditOutcome::Finished: {
@@ -421,11 +483,12 @@ class FollowingKeyboard : public Keyboard {
   void takeLineBytes() {
     std::vector<SentByte> bytes(uart_.sent.begin() + static_cast<std::ptrdiff_t>(taken_), uart_.sent.end());
     taken_ = uart_.sent.size();
-    run_.lineBytes(bytes);
+    run_.lineBytes(bytes, uart_.fault().has_value());
   }
 
  private:
   fuzz::StreamKeyboard& keys_;
+  std::map<std::size_t, int> failures_;  // key position: writes after it until the device fails
   const ScreenConsole& screen_;
   JumpingClock& clock_;
   LineUart& uart_;
@@ -448,10 +511,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Behind the stream: Enter ends the line being typed, then Esc and QUIT
   // end the run at whatever question comes.
   const Key enter = characterKey(13);
-  fuzz::StreamKeyboard keys(fuzz::decodeKeys(data, size),
+  // 0xFF 0xFE n: the device fails n writes after the next key.
+  std::vector<std::uint8_t> keyBytes;
+  std::map<std::size_t, int> failures;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0xFF && i + 2 < size && data[i + 1] == 0xFE) {
+      failures[fuzz::decodeKeys(keyBytes.data(), keyBytes.size()).size()] = data[i + 2];
+      i += 2;
+      continue;
+    }
+    keyBytes.push_back(data[i]);
+    if (data[i] == 0xFF && i + 1 < size) keyBytes.push_back(data[++i]);
+  }
+  fuzz::StreamKeyboard keys(fuzz::decodeKeys(keyBytes.data(), keyBytes.size()),
                             {enter, characterKey(27), characterKey('Q'), characterKey('U'), characterKey('I'),
                              characterKey('T'), enter});
-  FollowingKeyboard keyboard(keys, screen, clock, uart, run);
+  FollowingKeyboard keyboard(keys, std::move(failures), screen, clock, uart, run);
   OperatorConsole console{screen, display, keyboard};
   try {
     runDownloadDialogue(console, uart, clock);
