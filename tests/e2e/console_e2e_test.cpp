@@ -289,7 +289,8 @@ TEST_F(ConsoleSession, ShrunkTerminalShowsANoticeAndGrownAgainTheWholeScreen) {
   session.resize(25, 80);
   EXPECT_TRUE(session.waitForRow(10, introductionPrompt + " abc")) << session.screenDump();
   EXPECT_EQ(session.rowText(1), titleBar);
-  EXPECT_EQ(session.rowText(25), statusBar("COM1 ttyS0  COM2 ttyS1"));
+  // Drawn from the top: row 25 may come a moment after row 10.
+  EXPECT_TRUE(session.waitForRow(25, statusBar("COM1 ttyS0  COM2 ttyS1"))) << session.screenDump();
 }
 
 TEST_F(ConsoleSession, ClosedTerminalWindowEndsTheRunAsAHangUp) {
