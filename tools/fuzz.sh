@@ -3,13 +3,13 @@
 # UndefinedBehaviorSanitizer) in build-fuzz and runs each one for a bounded
 # time from its seed corpus. A crash, a sanitizer report or a failed check
 # fails the script and leaves the input in build-fuzz/findings.
-#   KZ417_FUZZ_SECONDS  seconds per target (default 25)
+#   KZ417_FUZZ_SECONDS  seconds per target (default 20)
 #   arguments           the targets to run (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${KZ417_FUZZ_SECONDS:-25}
+seconds=${KZ417_FUZZ_SECONDS:-20}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(line_editor answer_value dialogue frame_decoder)
+[ ${#targets[@]} -gt 0 ] || targets=(line_editor answer_value dialogue frame_decoder operator_notice)
 
 compiler=$(command -v clang++-14 || command -v clang++ || true)
 [ -n "$compiler" ] || { echo "fuzz.sh needs clang++ (clang-14)" >&2; exit 1; }

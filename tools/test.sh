@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test; then whole runs under valgrind's memcheck and a bounded
-# fuzzing of the line editor, answerValue, the dialogue and the frame decoder.
+# fuzzing of the line editor, answerValue, the dialogue, the frame decoder and
+# the notices.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
