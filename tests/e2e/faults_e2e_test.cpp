@@ -286,18 +286,35 @@ namespace {
 // unknown and cut-short escape sequences, control codes, a paste far longer
 // than an answer), the tool keeps running and "quit" still ends it cleanly.
 
-class GarbageTyped : public ::testing::TestWithParam<unsigned> {};
+struct GarbageCase {
+  const char* name;
+  unsigned seed;  // fixed, so that a failure can be replayed
+  const char* term;
+  const char* ctype;
+};
+
+void PrintTo(const GarbageCase& garbage, std::ostream* out) { *out << garbage.name; }
+
+// Terminals whose keys and colours differ, in a UTF-8 and in the C locale.
+const GarbageCase garbageCases[] = {
+    {"Xterm", 1, "xterm-256color", "C.UTF-8"}, {"XtermCLocale", 2, "xterm-256color", "C"},
+    {"LinuxConsole", 3, "linux", "C.UTF-8"},    {"Tmux", 4, "tmux-256color", "C.UTF-8"},
+    {"Vt100CLocale", 5, "vt100", "C"},
+};
+
+class GarbageTyped : public ::testing::TestWithParam<GarbageCase> {};
 
 TEST_P(GarbageTyped, LeavesTheToolRunningAndQuitEndsItCleanly) {
   DeviceLine line;
   DeviceLine spare;
   SessionOptions options;
   options.arguments = {"--com1", line.path(), "--com2", spare.path()};
+  options.term = GetParam().term;
+  options.ctype = GetParam().ctype;
   TerminalSession session(options);
   toPortQuestion(session);
 
-  // A fixed seed per case, so a failure can be replayed.
-  std::uint32_t state = GetParam();
+  std::uint32_t state = GetParam().seed;
   auto next = [&state] {
     state = state * 1664525U + 1013904223U;
     return static_cast<unsigned char>(state >> 24);
@@ -333,7 +350,8 @@ TEST_P(GarbageTyped, LeavesTheToolRunningAndQuitEndsItCleanly) {
   EXPECT_TRUE(holdersOf(spare).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GarbageTyped, ::testing::Values(1U, 2U, 3U, 4U));
+INSTANTIATE_TEST_SUITE_P(Terminals, GarbageTyped, ::testing::ValuesIn(garbageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A paste of 1000 characters at the port question: 255 are taken, from
 // column 66 of row 4 to column 80 of row 7 (15 + 3 x 80), each one after
