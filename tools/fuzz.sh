@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) in build-fuzz and runs each one for a bounded
 # time from its seed corpus. A crash, a sanitizer report or a failed check
 # fails the script and leaves the input in build-fuzz/findings.
-#   KZ417_FUZZ_SECONDS  seconds per target (default 20)
+#   KZ417_FUZZ_SECONDS  seconds per target (default 20); 0 runs the seeds only
 #   arguments           the targets to run (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,9 +25,12 @@ for target in "${targets[@]}"; do
   dictionary=()
   [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
   echo "fuzzing $target for ${seconds}s" >&2
+  # libFuzzer takes a time of 0 as no limit at all.
+  budget=(-max_total_time="$seconds")
+  [ "$seconds" -gt 0 ] || budget=(-runs=0)
   # Inputs up to 1 KiB, reached soon: a whole run or a 255-character answer
   # takes a few hundred keys.
-  if ! "build-fuzz/${target}_fuzzer" "${dictionary[@]}" -max_total_time="$seconds" -rss_limit_mb=1536 \
+  if ! "build-fuzz/${target}_fuzzer" "${dictionary[@]}" "${budget[@]}" -rss_limit_mb=1536 \
       -max_len=1024 -len_control=20 -timeout=10 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
       "build-fuzz/corpus/$target" "fuzz/corpus/$target" >"build-fuzz/$target.log" 2>&1; then
     tail -n 60 "build-fuzz/$target.log" >&2
