@@ -19,7 +19,10 @@ extern "C" void recordTerminationSignal(int signal) {
 void installTerminationHandlers() {
   struct sigaction action {};
   action.sa_handler = recordTerminationSignal;
+  // Each handler runs with the other two held back, so the first signal
+  // taken is the one the run ends with.
   sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&action.sa_mask, signal);
   // No SA_RESTART: a blocking wait returns EINTR and looks at the flag.
   action.sa_flags = 0;
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);

@@ -224,7 +224,14 @@ void TtyUart::applyLineSettings(int portNumber, const PortRegisters& registers) 
   // have effects of its own, and nothing is written to it.
   struct stat status{};
   if (stat(path.c_str(), &status) != 0) {
-    fault_ = LinkFault{deviceOpenFault(path, errno)};
+    // Usually the wrong device for this machine (a USB adapter instead of
+    // ttyS0): say how to name the right one.
+    const int error = errno;
+    std::string message = deviceOpenFault(path, error);
+    if (error == ENOENT)
+      message += "\nName the device with --com" + std::to_string(portNumber) +
+                 " DEVICE; kz417-download --list-ports shows the serial devices present.";
+    fault_ = LinkFault{std::move(message)};
     return;
   }
   if (!S_ISCHR(status.st_mode)) {

@@ -201,7 +201,9 @@ TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
   answer(session, "2");
   ASSERT_TRUE(session.waitForRow(6, " Cannot open " + missing + ": No such file or directory"))
       << session.screenDump();
-  EXPECT_EQ(session.rowText(7), "");
+  // A device that is not there comes with how to name the right one.
+  EXPECT_EQ(session.rowText(7), " Name the device with --com2 DEVICE; kz417-download --list-ports shows the");
+  EXPECT_EQ(session.rowText(8), " serial devices present.");
   EXPECT_EQ(session.rowText(24), "");
   EXPECT_EQ(session.rowText(1).substr(0, 29), "KZ-417 NMEA Sentence Download");
 
