@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 . tools/deps.sh
 kz417_install_packages g++ cmake ninja-build libncurses-dev libgtest-dev libvterm-dev \
   clang-14 libclang-rt-14-dev valgrind
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKZ417_SANITIZE=ON >/dev/null
+# The benchmark is built too (not run), so a change to the screens cannot
+# leave it behind unnoticed.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKZ417_SANITIZE=ON -DKZ417_BENCH=ON >/dev/null
 cmake --build build-test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
