@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view programName = "kz417-download";
 constexpr std::size_t noticeLength = 29;
 
-struct OptionSpec {
+struct OptionEntry {
   const char* name;
   const char* argumentName;  // nullptr: the option takes no argument
   const char* help;
@@ -21,8 +21,8 @@ struct OptionSpec {
 };
 
 // One row per option: getopt's table and the usage text are made from it.
-const std::vector<OptionSpec>& optionTable() {
-  static const std::vector<OptionSpec> table = {
+const std::vector<OptionEntry>& optionTable() {
+  static const std::vector<OptionEntry> table = {
       {"com1", "DEVICE", "serial device for COM1 (default /dev/ttyS0)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com1Device = device;
@@ -122,11 +122,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return failed("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
       return failed("unknown or ambiguous option '" + word + "'");
     }
-    const OptionSpec& spec = table[static_cast<std::size_t>(found)];
+    const OptionEntry& entry = table[static_cast<std::size_t>(found)];
     const std::string argument = optarg ? optarg : "";
-    if (spec.argumentName && argument.empty())
-      return failed("option '--" + std::string(spec.name) + "' needs an argument");
-    std::string problem = spec.apply(parsed, argument);
+    if (entry.argumentName && argument.empty())
+      return failed("option '--" + std::string(entry.name) + "' needs an argument");
+    std::string problem = entry.apply(parsed, argument);
     if (!problem.empty()) return failed(std::move(problem));
   }
   if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
@@ -138,15 +138,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 std::string usageText() {
   std::string text = "Usage: " + std::string(programName) + " [OPTION]...\n";
   text += "Sends an NMEA 0183 sentence definition to a KZ-417 display over a serial line.\n\n";
-  for (const auto& spec : optionTable()) {
+  for (const auto& entry : optionTable()) {
     std::string left = "  --";
-    left += spec.name;
-    if (spec.argumentName) {
+    left += entry.name;
+    if (entry.argumentName) {
       left += ' ';
-      left += spec.argumentName;
+      left += entry.argumentName;
     }
     left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
-    text += left + spec.help + "\n";
+    text += left + entry.help + "\n";
   }
   return text;
 }
