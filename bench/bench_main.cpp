@@ -385,7 +385,7 @@ int report(const Options& options, const Figures& figures) {
                                                   : figures.toolProcessor <= 0.01 * figures.toolWall;
   const bool keysMet = keys.max < 32;
   const bool startupMet = startup.median < 0.020;
-  const bool memoryMet = figures.peakKib > 0 && figures.peakKib < 8 * 1024;
+  const bool memoryMet = figures.peakKib > 0 && figures.peakKib < 8L * 1024;
   const bool decodedMet = figures.goodDownloads == options.downloads && figures.judgedDownloads == options.downloads;
 
   std::printf("\nkz417-bench: %d downloads, %d start-ups, %ld processors online%s\n", options.downloads,

@@ -44,9 +44,10 @@ std::string TerminalScreen::takeReplies() {
 
 int TerminalScreen::onDamage(VTermRect rect, void* user) {
   auto* self = static_cast<TerminalScreen*>(user);
-  const auto area = static_cast<std::size_t>((rect.end_row - rect.start_row) * (rect.end_col - rect.start_col));
-  self->cellsWritten_ += area;
-  if (area == static_cast<std::size_t>(self->rows_ * self->columns_)) ++self->wholeScreenWrites_;
+  const int cells = (rect.end_row - rect.start_row) * (rect.end_col - rect.start_col);
+  const int screenCells = self->rows_ * self->columns_;
+  self->cellsWritten_ += static_cast<std::size_t>(cells);
+  if (cells == screenCells) ++self->wholeScreenWrites_;
   return 1;
 }
 
@@ -85,7 +86,8 @@ int TerminalScreen::cursorColumn() const {
 
 TerminalScreen::Snapshot TerminalScreen::snapshot() const {
   Snapshot cells;
-  cells.reserve(static_cast<std::size_t>(rows_ * columns_));
+  const int screenCells = rows_ * columns_;
+  cells.reserve(static_cast<std::size_t>(screenCells));
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < columns_; ++column) {
       VTermScreenCell cell{};

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
 kz417_install_packages g++ cmake ninja-build libncurses-dev libgtest-dev libvterm-dev \
-  clang-14 libclang-rt-14-dev valgrind
+  clang-14 libclang-rt-14-dev clang-tidy valgrind
 # The benchmark is built too (not run), so a change to the screens cannot
 # leave it behind unnoticed.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKZ417_SANITIZE=ON -DKZ417_BENCH=ON >/dev/null
@@ -16,5 +16,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j "$(nproc)"
 unset ASAN_OPTIONS UBSAN_OPTIONS
+tools/tidy.sh build-test
 tools/memcheck.sh
 tools/fuzz.sh
