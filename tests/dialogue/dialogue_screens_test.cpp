@@ -178,6 +178,35 @@ TEST(DialogueScreens, TryAgainScreenIsDrawnWholeEachTimeItIsAsked) {
   }
 }
 
+TEST(DialogueScreens, RefusedLineAtReadyScrollsAndTheLaterQuestionsKeepTheirRows) {
+  // "a,b" is refused by the console: two scrolls (the refusal, then the new
+  // answer's Enter on row 24) take the title bar away; nothing draws it again.
+  DialogueRun run(toPortQuestion() + standardPass() +
+                  Script{{Q::Ready, "a,b"}, {Q::Unknown, "y"}, {Q::Good, "n"}, {Q::TryAgain, "n"}});
+  ASSERT_EQ(run.run(), 0);
+  ASSERT_EQ(run.questionsAsked(), run.questionsScripted());
+  EXPECT_EQ(run.completeDownloads(), 1);
+
+  const ScreenConsole& good = run.promptOf(Q::Good);
+  EXPECT_EQ(rowText(good, 1), "");
+  EXPECT_EQ(rowText(good, 2), " Enter the total number of commas to count in until the desired data field");
+  EXPECT_EQ(rowText(good, 6), " Commas to count in: 1");
+  EXPECT_EQ(rowText(good, 20), " Ready to transmit, is the sentence above correct (Y/N): a,b");
+  EXPECT_EQ(rowText(good, 21), "");
+  EXPECT_EQ(rowText(good, 22), " Did the display on the KZ-417 show 'Good' (Y/N):");
+  EXPECT_EQ(rowText(good, 23), "");
+  EXPECT_EQ(rowText(good, 24), "");
+  EXPECT_EQ(fullRow(good, 25), statusBar());
+  expectCursor(good, 22, 51);
+
+  const ScreenConsole& tryAgain = run.promptOf(Q::TryAgain);
+  EXPECT_EQ(rowText(tryAgain, 1), "");
+  EXPECT_EQ(rowText(tryAgain, 4), " If KZ-417 beeping continuously, disconnect power to the KZ-417 and try the");
+  EXPECT_EQ(rowText(tryAgain, 7), " Do you want to try again (Y/N):");
+  EXPECT_EQ(fullRow(tryAgain, 25), statusBar());
+  expectCursor(tryAgain, 7, 34);
+}
+
 TEST(DialogueScreens, BarsStayForTheWholeRun) {
   DialogueRun run(toPortQuestion() +
                   Script{{Q::Port, "1"},
