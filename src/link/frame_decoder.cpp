@@ -347,10 +347,16 @@ std::string describeVerdict(const DownloadVerdict& verdict) {
   std::string text = "Download " + std::to_string(verdict.download) + ": " + verdict.definition + "\n";
   text += "  frames: " + std::to_string(verdict.framesSeen) + " of 10, " +
           (verdict.consistent ? "consistent" : "not consistent") + "\n";
-  text += "  pauses: ";
-  if (verdict.shortestFramePause) text += "shortest " + seconds(*verdict.shortestFramePause) + " before a frame, ";
-  if (verdict.shortestBytePause) text += "shortest " + seconds(*verdict.shortestBytePause) + " between bytes, ";
-  text += verdict.pausesKept ? "at least 0.1 s and 0.01 s\n" : "SHORTER than 0.1 s and 0.01 s\n";
+  // Arrival times carry the receiving end's own delays: a byte delivered
+  // late makes the gap after it look short, hence "as received" and the
+  // tolerance behind "kept".
+  text += verdict.pausesKept ? "  pauses: 0.1 s and 0.01 s kept" : "  pauses: SHORTER than 0.1 s and 0.01 s";
+  if (verdict.shortestFramePause && verdict.shortestBytePause)
+    text += " (shortest as received: " + seconds(*verdict.shortestFramePause) + ", " +
+            seconds(*verdict.shortestBytePause) + ")";
+  else if (verdict.shortestBytePause)
+    text += " (shortest as received: " + seconds(*verdict.shortestBytePause) + " between bytes)";
+  text += "\n";
   if (verdict.damage.empty()) {
     text += "  damage: none\n";
   } else {

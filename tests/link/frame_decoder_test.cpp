@@ -374,7 +374,7 @@ TEST(FrameDecoder, VerdictText) {
   EXPECT_EQ(describeVerdict(found.verdicts[0]),
             "Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
             "  frames: 10 of 10, consistent\n"
-            "  pauses: shortest 0.100 s before a frame, shortest 0.012 s between bytes, at least 0.1 s and 0.01 s\n"
+            "  pauses: 0.1 s and 0.01 s kept (shortest as received: 0.100 s, 0.012 s)\n"
             "  damage: none\n"
             "  verdict: good\n");
   EXPECT_EQ(describeFrame(found.frames[1]),
