@@ -54,6 +54,27 @@ TEST(ScreenFrame, ClearRowsLeavesTheCursorPendingOnTheLastRow) {
   EXPECT_EQ(rowText(screen, 1).substr(0, 6), "KZ-417");
 }
 
+// Row numbers are rounded to whole rows, halves to the even one.
+TEST(ScreenFrame, ClearRowsRoundsItsRowsHalvesToEven) {
+  struct Range {
+    double first;
+    double last;
+    int firstBlanked;
+    int lastBlanked;
+  };
+  for (const Range& r : {Range{2.5, 6.5, 2, 6}, Range{3.7, 5.5, 4, 6}, Range{7.5, 7.4, 8, 7}}) {
+    ScreenConsole screen;
+    for (int row = 1; row <= 9; ++row) {
+      screen.moveCursor(row, 1);
+      screen.writeText("x");
+    }
+    clearRows(screen, r.first, r.last);
+    for (int row = 1; row <= 9; ++row)
+      EXPECT_EQ(rowText(screen, row), row >= r.firstBlanked && row <= r.lastBlanked ? "" : "x")
+          << "clearRows(" << r.first << ", " << r.last << ") row " << row;
+  }
+}
+
 TEST(WritingRules, LineOnRow24ScrollsTheRegionAndKeepsRow25) {
   ScreenConsole screen;
   drawFrame(screen, "");
@@ -93,6 +114,25 @@ TEST(WritingRules, TextEndingInColumn80StaysPendingUntilTheNextCharacter) {
   screen.writeText("a");
   EXPECT_EQ(rowText(screen, 23).substr(70), "0123456789");
   EXPECT_EQ(rowText(screen, 24), "a");
+}
+
+// From the pending position the line break of writeLine is the only one: an
+// empty text writes nothing, and a text that filled the row breaks once.
+TEST(WritingRules, WriteLineFromThePendingPositionBreaksOnce) {
+  ScreenConsole screen;
+  screen.moveCursor(5, 1);
+  screen.writeLine(std::string(80, 'a'));
+  EXPECT_EQ(screen.cursorRow(), 6);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+
+  screen.moveCursor(8, 71);
+  screen.writeText("0123456789");
+  screen.writeLine("");
+  EXPECT_EQ(screen.cursorRow(), 9);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  screen.writeText("");
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(rowText(screen, 9), "");
 }
 
 TEST(WritingRules, LineBreakOnRow25ScrollsTheRegionFromRow24) {
