@@ -12,8 +12,10 @@
 
 #include "console/answer_value.h"
 #include "fuzz_keys.h"
+#include "byte_source.h"
 
 using namespace kz417;
+using kz417::fuzz::ByteSource;
 
 namespace {
 
@@ -23,18 +25,6 @@ namespace {
 struct PlainNumber {
   std::string typed;
   std::string canonical;
-};
-
-class ByteSource {
- public:
-  ByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-  bool empty() const { return at_ >= size_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
 };
 
 PlainNumber plainNumber(ByteSource& bytes) {

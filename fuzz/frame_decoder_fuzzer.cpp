@@ -11,22 +11,12 @@
 #include "fuzz_keys.h"
 #include "link/download_frame.h"
 #include "link/frame_decoder.h"
+#include "byte_source.h"
 
 using namespace kz417;
+using kz417::fuzz::ByteSource;
 
 namespace {
-
-class ByteSource {
- public:
-  ByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-  bool empty() const { return at_ >= size_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
 
 // Bytes with gaps of 0 to 255 ms, now and then a long silence, now and then
 // a look at the clock with nothing arriving.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
 
 namespace kz417::testing {
@@ -21,13 +22,10 @@ std::string statusBar(const std::string& notice) {
 }
 
 // The terminal as it was before the program started: settings, main screen,
-// visible block cursor, cursor keys back in normal mode.
-void expectTerminalAsFound(TerminalSession& session) {
-  EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()))
-      << "before: " << describeTermios(session.initialTermios())
-      << "\nafter:  " << describeTermios(session.currentTermios());
-  EXPECT_FALSE(session.altScreen());
-  EXPECT_TRUE(session.cursorVisible());
+// visible cursor, and here also its block shape and the cursor keys back in
+// normal mode.
+void expectTerminalFullyAsFound(TerminalSession& session) {
+  expectTerminalAsFound(session);
   EXPECT_EQ(session.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
   EXPECT_EQ(session.bytesForKey(VTERM_KEY_UP), "\x1b[A");
 }
@@ -238,7 +236,7 @@ TEST_F(ConsoleSession, CtrlCShowsBreakAndEndsAfterAKey) {
   EXPECT_TRUE(session.running()) << "waits for a key";
   session.typeText("x");
   EXPECT_EQ(session.waitForExit(), 0);
-  expectTerminalAsFound(session);
+  expectTerminalFullyAsFound(session);
 }
 
 TEST_F(ConsoleSession, AKeyRedrawsOnlyWhatChanged) {
@@ -255,7 +253,7 @@ TEST_F(ConsoleSession, QuitLeavesTheTerminalAsFound) {
   session.typeText("quit");
   session.press(VTERM_KEY_ENTER);
   EXPECT_EQ(session.waitForExit(), 0);
-  expectTerminalAsFound(session);
+  expectTerminalFullyAsFound(session);
 }
 
 struct SignalCase {
@@ -270,7 +268,7 @@ TEST_P(TerminatingSignal, EndsWith128PlusSignalAndRestoresTheTerminal) {
   ASSERT_TRUE(session.waitForText(10, introductionPrompt + " 12"));
   session.sendSignal(GetParam().signal);
   EXPECT_EQ(session.waitForExit(), 128 + GetParam().signal);
-  expectTerminalAsFound(session);
+  expectTerminalFullyAsFound(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal,
@@ -319,7 +317,7 @@ TEST(ConsoleSignals, SigtermDuringADownloadCutsItShortAndRestoresTheTerminal) {
   session.sendSignal(SIGTERM);
   EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
   EXPECT_EQ(session.output().find("Did the display"), std::string::npos) << "the download ran to its end";
-  expectTerminalAsFound(session);
+  expectTerminalFullyAsFound(session);
 }
 
 struct TooSmallCase {
@@ -340,7 +338,7 @@ TEST_P(TooSmallTerminal, IsRefusedWithOneLineAndStatus1) {
   EXPECT_NE(message.find("80 columns by 25 rows"), std::string::npos) << message;
   EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
   EXPECT_EQ(session.output(), "") << "nothing is drawn";
-  expectTerminalAsFound(session);
+  expectTerminalFullyAsFound(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TooSmallTerminal,
