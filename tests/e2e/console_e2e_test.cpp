@@ -39,8 +39,14 @@ class ConsoleSession : public ::testing::Test {
 };
 
 TEST_F(ConsoleSession, FrameBarsAreWhiteOnBlueOnTheAlternateScreen) {
-  ASSERT_TRUE(session.waitForRow(25, statusBar("COM1 ttyS0  COM2 ttyS1"))) << session.screenDump();
-  EXPECT_EQ(session.rowText(1), titleBar);
+  ASSERT_TRUE(session.waitForScreen(
+      ScreenState{}
+          .row(1, titleBar)
+          .row(2, "")
+          .row(6, " A connection diagram between the computer and KZ417 is provided in the KZ417")
+          .row(8, " formats can be found on the Internet.")
+          .row(24, "")
+          .row(25, statusBar("COM1 ttyS0  COM2 ttyS1"))));
   EXPECT_TRUE(session.altScreen());
   for (int row : {1, 25}) {
     for (int column = 1; column <= 80; ++column) {
@@ -51,10 +57,6 @@ TEST_F(ConsoleSession, FrameBarsAreWhiteOnBlueOnTheAlternateScreen) {
       ASSERT_FALSE(cell.blink);
     }
   }
-  EXPECT_EQ(session.rowText(2), "");
-  EXPECT_EQ(session.rowText(24), "");
-  EXPECT_EQ(session.rowText(6), " A connection diagram between the computer and KZ417 is provided in the KZ417");
-  EXPECT_EQ(session.rowText(8), " formats can be found on the Internet.");
   const ScreenCell prompt = session.cell(10, 2);
   EXPECT_EQ(prompt.text, "P");
   EXPECT_EQ(prompt.foreground, ansiIndexOfPcColour(7));
@@ -77,18 +79,18 @@ TEST(ConsoleStart, BiggerTerminalShowsTheScreenAtTheTopLeft) {
   options.rows = 30;
   options.columns = 100;
   TerminalSession session(options);
-  ASSERT_TRUE(session.waitForText(10, introductionPrompt)) << session.screenDump();
-  EXPECT_EQ(session.rowText(1), titleBar);
-  EXPECT_TRUE(session.waitForRow(25, statusBar("COM1 ttyS0  COM2 ttyS1")));
-  EXPECT_EQ(session.rowText(26), "");
+  EXPECT_TRUE(session.waitForScreen(ScreenState{}
+                                        .row(1, titleBar)
+                                        .holding(10, introductionPrompt)
+                                        .row(25, statusBar("COM1 ttyS0  COM2 ttyS1"))
+                                        .row(26, "")));
 }
 
 TEST(ConsoleStart, EightColourTerminalShowsBrightWhiteAsBold) {
   SessionOptions options;
   options.term = "screen";
   TerminalSession session(options);
-  ASSERT_TRUE(session.waitForText(10, introductionPrompt)) << session.screenDump();
-  EXPECT_EQ(session.rowText(1), titleBar);
+  ASSERT_TRUE(session.waitForScreen(ScreenState{}.row(1, titleBar).holding(10, introductionPrompt)));
   const ScreenCell bar = session.cell(1, 1);
   EXPECT_EQ(bar.foreground, ansiIndexOfPcColour(7));
   EXPECT_TRUE(bar.bold);
@@ -149,12 +151,11 @@ TEST_F(ConsoleSession, EditingKeysAsTheTerminalSendsThem) {
     SCOPED_TRACE(step.what);
     step.keys(session);
     const int column = answerColumn + step.position;
+    const ScreenState expected = ScreenState{}.row(10, answerRow(step.line)).cursor(10, column);
     ASSERT_TRUE(session.waitFor([&] {
-      return session.rowText(10) == answerRow(step.line) && session.cursorColumn() == column &&
-             session.cursorShape() == step.shape;
-    })) << session.screenDump() << "cursor column " << session.cursorColumn() << ", expected " << column
-        << "; shape " << session.cursorShape() << ", expected " << step.shape;
-    EXPECT_EQ(session.cursorRow(), 10);
+      return session.differencesFrom(expected).empty() && session.cursorShape() == step.shape;
+    })) << session.differencesFrom(expected) << session.screenDump() << "shape " << session.cursorShape()
+        << ", expected " << step.shape;
     EXPECT_TRUE(session.cursorVisible());
   }
   // Enter (13, not Ctrl-J's 10) ends the answer: the instructions follow.
@@ -173,15 +174,13 @@ TEST(ConsoleKeys, CommonSequencesTheDescriptionDoesNotNameStillWork) {
     TerminalSession session(options);
     ASSERT_TRUE(session.waitForText(10, introductionPrompt)) << session.screenDump();
     session.typeText("one two");
+    const ScreenState typed = ScreenState{}.row(10, answerRow("one two"));
     session.type("\x1b[1;5D");  // Ctrl-Left
-    EXPECT_TRUE(session.waitFor([&] { return session.cursorColumn() == answerColumn + 4; }))
-        << session.cursorColumn();
+    EXPECT_TRUE(session.waitForScreen(ScreenState{typed}.cursor(10, answerColumn + 4)));
     session.type("\x1b[1~");  // Home
-    EXPECT_TRUE(session.waitFor([&] { return session.cursorColumn() == answerColumn; })) << session.cursorColumn();
+    EXPECT_TRUE(session.waitForScreen(ScreenState{typed}.cursor(10, answerColumn)));
     session.type("\x1b[4~");  // End
-    EXPECT_TRUE(session.waitFor([&] { return session.cursorColumn() == answerColumn + 7; }))
-        << session.cursorColumn();
-    EXPECT_EQ(session.rowText(10), answerRow("one two"));
+    EXPECT_TRUE(session.waitForScreen(ScreenState{typed}.cursor(10, answerColumn + 7)));
     EXPECT_EQ(session.bellCount(), 0);
   }
 }
@@ -240,11 +239,18 @@ TEST_F(ConsoleSession, CtrlCShowsBreakAndEndsAfterAKey) {
 }
 
 TEST_F(ConsoleSession, AKeyRedrawsOnlyWhatChanged) {
-  session.settle(50ms);
+  // The whole first screen is in, its last cursor move included.
+  ASSERT_TRUE(session.waitForScreen(ScreenState{}
+                                        .row(1, titleBar)
+                                        .row(10, introductionPrompt)
+                                        .row(25, statusBar("COM1 ttyS0  COM2 ttyS1"))
+                                        .cursor(10, answerColumn)));
+  session.settle(100ms);
   const std::size_t before = session.output().size();
   session.typeText("a");
-  ASSERT_TRUE(session.waitForRow(10, answerRow("a")));
-  session.settle(50ms);
+  ASSERT_TRUE(session.waitForScreen(ScreenState{}.row(10, answerRow("a")).cursor(10, answerColumn + 1)));
+  // Long enough for a redraw of the whole screen to have come, were there one.
+  session.settle(200ms);
   // One cell and the cursor, not the 2000 cells of the screen.
   EXPECT_LT(session.output().size() - before, 100u) << session.output().substr(before);
 }
@@ -280,15 +286,15 @@ TEST_F(ConsoleSession, ShrunkTerminalShowsANoticeAndGrownAgainTheWholeScreen) {
   session.typeText("ab");
   ASSERT_TRUE(session.waitForText(10, introductionPrompt + " ab"));
   session.resize(20, 70);
-  EXPECT_TRUE(session.waitForText(1, "80 x 25")) << session.screenDump();
-  EXPECT_EQ(session.rowText(10), "");
+  EXPECT_TRUE(session.waitForScreen(ScreenState{}.holding(1, "80 x 25").row(10, "")));
   session.typeText("c");  // typed while too small: kept in the answer
   session.settle(100ms);
   session.resize(25, 80);
-  EXPECT_TRUE(session.waitForRow(10, introductionPrompt + " abc")) << session.screenDump();
-  EXPECT_EQ(session.rowText(1), titleBar);
-  // Drawn from the top: row 25 may come a moment after row 10.
-  EXPECT_TRUE(session.waitForRow(25, statusBar("COM1 ttyS0  COM2 ttyS1"))) << session.screenDump();
+  EXPECT_TRUE(session.waitForScreen(ScreenState{}
+                                        .row(1, titleBar)
+                                        .row(10, introductionPrompt + " abc")
+                                        .row(25, statusBar("COM1 ttyS0  COM2 ttyS1"))
+                                        .cursor(10, answerColumn + 3)));
 }
 
 TEST_F(ConsoleSession, ClosedTerminalWindowEndsTheRunAsAHangUp) {

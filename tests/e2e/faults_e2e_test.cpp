@@ -364,11 +364,12 @@ TEST(LongPaste, KeepsTo255CharactersAndBeepsForTheRest) {
   toPortQuestion(session);
   const int bellsBefore = session.bellCount();
   session.type(std::string(1000, '7'));
-  ASSERT_TRUE(session.waitFor([&] { return session.bellCount() - bellsBefore == 745; }))
-      << session.bellCount() - bellsBefore << " beeps\n" << session.screenDump();
-  EXPECT_EQ(session.rowText(4), portPrompt + " " + std::string(15, '7'));
-  for (int row = 5; row <= 7; ++row) EXPECT_EQ(session.rowText(row), std::string(80, '7')) << "row " << row;
-  EXPECT_EQ(session.rowText(8), "");
+  ScreenState pasted = ScreenState{}.row(4, portPrompt + " " + std::string(15, '7')).row(8, "");
+  for (int row = 5; row <= 7; ++row) pasted.row(row, std::string(80, '7'));
+  // A beep goes out at once, the echo with the next screen update: wait for both.
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.bellCount() - bellsBefore == 745 && session.differencesFrom(pasted).empty();
+  })) << session.bellCount() - bellsBefore << " beeps\n" << session.differencesFrom(pasted) << session.screenDump();
   session.press(VTERM_KEY_ENTER);
   // Far beyond 1 or 2: asked again.
   ASSERT_TRUE(session.waitFor([&] { return session.rowText(4) == portPrompt && session.rowText(5).empty(); }))

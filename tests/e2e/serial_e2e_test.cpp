@@ -264,13 +264,16 @@ TEST(SerialLine, ASignalEndsADownloadStuckOnAStalledDevicePromptly) {
   sendInbodInSlot1(session, "1");
   ASSERT_TRUE(line.waitForBytes(15)) << session.screenDump();
   ASSERT_EQ(tcflow(line.slave(), TCOOFF), 0);
-  // Well inside the second a byte may take before the device counts as
-  // stalled: the tool now waits for the device to take a byte.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The tool is now waiting for the device to take a byte, and would give up
+  // only a second after it began to: a tool that saw the signal no sooner
+  // than that would end more than 0.9 s after it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   const auto signalled = SteadyClock::now();
   session.sendSignal(SIGTERM);
   EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+  // The exit itself (the terminal restored, the device let go) may take a
+  // loaded machine a few hundred milliseconds.
   EXPECT_LT(SteadyClock::now() - signalled, std::chrono::milliseconds(700));
   EXPECT_FALSE(session.altScreen());
 

@@ -123,17 +123,10 @@ TEST(ResizedTerminal, ScreenComesBackWholeAndTheAnswerBeingTypedIsKept) {
 
   std::vector<std::string> after = before;
   after[4] = slotPrompt + " 10";
-  // The screen is drawn from the top: wait for the last row too.
-  const bool whole = session.waitFor([&] {
-    for (int row = 1; row <= 25; ++row)
-      if (session.rowText(row) != after[static_cast<std::size_t>(row - 1)]) return false;
-    return true;
-  });
-  for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(session.rowText(row), after[static_cast<std::size_t>(row - 1)]) << "row " << row;
-  ASSERT_TRUE(whole) << session.screenDump();
-  EXPECT_EQ(session.cursorRow(), 5);
-  EXPECT_EQ(session.cursorColumn(), 68);  // behind the 65-character prompt and "10"
+  // Every row and the cursor, behind the 65-character prompt and "10".
+  ScreenState whole = ScreenState{}.cursor(5, 68);
+  for (int row = 1; row <= 25; ++row) whole.row(row, after[static_cast<std::size_t>(row - 1)]);
+  ASSERT_TRUE(session.waitForScreen(whole));
 
   session.press(VTERM_KEY_ENTER);
   ASSERT_TRUE(session.waitForText(12, "Enter the address field: $")) << session.screenDump();

@@ -234,17 +234,59 @@ bool TerminalSession::waitFor(const std::function<bool()>& condition, Timeout ti
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (condition()) return true;
-    const auto now = Clock::now();
-    if (now >= deadline) return false;
-    const auto left = std::chrono::duration_cast<Timeout>(deadline - now);
-    pump(std::min<Timeout>(left, 20ms));
+    // The time left is read once: read again after a preemption it could be
+    // negative, and poll() takes a negative timeout as "forever".
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return false;
+    pump(std::min<Timeout>(std::chrono::ceil<Timeout>(left), 20ms));
   }
 }
 
 void TerminalSession::settle(Timeout duration) {
   const auto deadline = Clock::now() + duration;
-  while (Clock::now() < deadline)
-    pump(std::chrono::duration_cast<Timeout>(deadline - Clock::now()));
+  for (;;) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    pump(std::chrono::ceil<Timeout>(left));
+  }
+}
+
+ScreenState& ScreenState::row(int number, std::string text) {
+  rows.push_back({number, std::move(text), true});
+  return *this;
+}
+
+ScreenState& ScreenState::holding(int number, std::string text) {
+  rows.push_back({number, std::move(text), false});
+  return *this;
+}
+
+ScreenState& ScreenState::cursor(int row, int column) {
+  cursorRow = row;
+  cursorColumn = column;
+  return *this;
+}
+
+std::string TerminalSession::differencesFrom(const ScreenState& expected) {
+  std::string differences;
+  for (const ScreenState::Row& wanted : expected.rows) {
+    const std::string shown = rowText(wanted.row);
+    const bool matches = wanted.whole ? shown == wanted.text : shown.find(wanted.text) != std::string::npos;
+    if (!matches)
+      differences += "row " + std::to_string(wanted.row) + (wanted.whole ? " is not \"" : " does not hold \"") +
+                     wanted.text + "\"\n";
+  }
+  if ((expected.cursorRow && cursorRow() != *expected.cursorRow) ||
+      (expected.cursorColumn && cursorColumn() != *expected.cursorColumn))
+    differences += "cursor at " + std::to_string(cursorRow()) + "," + std::to_string(cursorColumn()) +
+                   ", not " + std::to_string(expected.cursorRow.value_or(cursorRow())) + "," +
+                   std::to_string(expected.cursorColumn.value_or(cursorColumn())) + "\n";
+  return differences;
+}
+
+::testing::AssertionResult TerminalSession::waitForScreen(const ScreenState& expected, Timeout timeout) {
+  if (waitFor([&] { return differencesFrom(expected).empty(); }, timeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differencesFrom(expected) << screenDump();
 }
 
 bool TerminalSession::waitForText(int row, std::string_view text, Timeout timeout) {

@@ -18,6 +18,8 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -59,6 +61,24 @@ struct ScreenCell {
   bool reverse = false;
 };
 
+// What a test expects to see at one moment. The program draws a screen in
+// many small writes, so a test waits for all of it in one condition: a row
+// or the cursor read as soon as another row shows may still be on its way.
+struct ScreenState {
+  struct Row {
+    int row;
+    std::string text;
+    bool whole = true;  // the row is exactly the text; false: holds it anywhere
+  };
+  std::vector<Row> rows;
+  std::optional<int> cursorRow;
+  std::optional<int> cursorColumn;
+
+  ScreenState& row(int number, std::string text);          // exactly, without trailing blanks
+  ScreenState& holding(int number, std::string text);      // anywhere in the row
+  ScreenState& cursor(int row, int column);
+};
+
 // The terminal's palette index (ANSI order) of a PC text palette colour
 // 0 to 15, as the tool should show it on a 256-colour terminal.
 int ansiIndexOfPcColour(int pcColour);
@@ -88,6 +108,11 @@ class TerminalSession {
   // Waits until the row, without trailing blanks, is exactly the text.
   bool waitForRow(int row, std::string_view text, Timeout timeout = defaultTimeout);
   bool waitFor(const std::function<bool()>& condition, Timeout timeout = defaultTimeout);
+  // Waits until every row and the cursor of the state show at once; at the
+  // deadline the failure names what differs, with the screen.
+  ::testing::AssertionResult waitForScreen(const ScreenState& expected, Timeout timeout = defaultTimeout);
+  // What differs from the state now; empty when nothing does.
+  std::string differencesFrom(const ScreenState& expected);
   // Reads what the program wrote for a while (to see that nothing changes).
   void settle(Timeout duration = 200ms);
 
