@@ -1,6 +1,7 @@
 #include "platform/curses_terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -47,13 +48,30 @@ struct WindowSize {
   int columnCount = 0;
 };
 
-WindowSize terminalSize() {
+WindowSize terminalSize(int terminal) {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+  if (ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     return {size.ws_row, size.ws_col};
   // Some terminals report no size; terminfo's then.
   return {std::max(tigetnum("lines"), 0), std::max(tigetnum("cols"), 0)};
 }
+
+// Where terminal strings sent outside curses' own drawing go (putp would
+// send them to standard output). One terminal per process.
+std::FILE* stringsOut = nullptr;
+
+int putToTerminal(int character) { return std::fputc(character, stringsOut); }
+
+// Sends a terminal string between refreshes, when curses' own buffer is
+// empty, so the order holds.
+void sendString(const char* string) {
+  tputs(string, 1, putToTerminal);
+  std::fflush(stringsOut);
+}
+
+// The screens go to the controlling terminal, not to standard output, so
+// that a report of --simulate can be redirected while the operator works.
+int openControllingTerminal() { return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
 
 }  // namespace
 
@@ -133,30 +151,55 @@ Key keyFromUndecodedSequence(std::string_view parameters, char final) {
 }
 
 std::optional<std::string> CursesTerminal::unusableReason() {
-  const std::string needed = "kz417-download needs a terminal of at least 80 columns by 25 rows";
-  if (isatty(STDIN_FILENO) == 0) return needed + ": standard input is not a terminal";
-  if (isatty(STDOUT_FILENO) == 0) return needed + ": standard output is not a terminal";
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') return needed + ": TERM is not set";
-  int error = 0;
-  use_tioctl(TRUE);
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
-    return needed + ": the terminal type '" + type + "' is not known here";
-  const WindowSize size = terminalSize();
-  del_curterm(cur_term);
-  if (size.rowCount < screenRows || size.columnCount < screenColumns)
-    return needed + "; this one has " + std::to_string(size.columnCount) + " columns by " +
-           std::to_string(size.rowCount) + " rows";
-  return std::nullopt;
+  const std::string cannotDraw = "kz417-download cannot draw its screens: ";
+  const int terminal = openControllingTerminal();
+  if (terminal < 0)
+    return cannotDraw + "it has no terminal (start it in a terminal window or on a console)";
+  const auto reason = [&]() -> std::optional<std::string> {
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0')
+      return cannotDraw + "TERM is not set (it names the type of terminal, such as xterm-256color)";
+    int error = 0;
+    use_tioctl(TRUE);
+    if (setupterm(nullptr, terminal, &error) != OK)
+      return cannotDraw + "the terminal type '" + type + "' (TERM) is not known here";
+    // A terminal that cannot put the cursor on a row and column (dumb, a
+    // printing terminal) would show nothing of the screens.
+    const bool addressable = terminalString("cup") != nullptr;
+    const WindowSize size = terminalSize(terminal);
+    del_curterm(cur_term);
+    if (!addressable)
+      return cannotDraw + "the terminal type '" + type + "' (TERM) cannot move the cursor to a row and column";
+    if (size.rowCount < screenRows || size.columnCount < screenColumns)
+      return "kz417-download needs a terminal of at least 80 columns by 25 rows; this one has " +
+             std::to_string(size.columnCount) + " columns by " + std::to_string(size.rowCount) + " rows";
+    return std::nullopt;
+  }();
+  close(terminal);
+  return reason;
 }
 
 CursesTerminal::CursesTerminal() {
   // Only the character type comes from the environment: UTF-8 output of the
   // CP437 glyphs. Without it ncurses takes every byte for ISO-8859-1.
   std::setlocale(LC_CTYPE, "");
-  use_tioctl(TRUE);
-  curses_ = newterm(nullptr, stdout, stdin);
-  if (curses_ == nullptr) throw std::runtime_error("the terminal cannot be set up");
+  const int output = openControllingTerminal();
+  const int input = output >= 0 ? fcntl(output, F_DUPFD_CLOEXEC, 0) : -1;
+  terminalOut_ = output >= 0 ? fdopen(output, "w") : nullptr;
+  terminalIn_ = input >= 0 ? fdopen(input, "r") : nullptr;
+  if (terminalOut_ != nullptr && terminalIn_ != nullptr) {
+    use_tioctl(TRUE);
+    curses_ = newterm(nullptr, terminalOut_, terminalIn_);
+  }
+  if (curses_ == nullptr) {
+    if (terminalOut_ != nullptr) std::fclose(terminalOut_);
+    else if (output >= 0) close(output);
+    if (terminalIn_ != nullptr) std::fclose(terminalIn_);
+    else if (input >= 0) close(input);
+    throw std::runtime_error("the terminal cannot be set up");
+  }
+  terminal_ = output;
+  stringsOut = terminalOut_;
   // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ are keys, not signals or flow
   // control; Enter is 13 and Ctrl-J 10.
   raw();
@@ -202,16 +245,17 @@ CursesTerminal::~CursesTerminal() {
   if (shapeChanged_) {
     // endwin shows the cursor again but leaves its shape as we set it.
     if (const char* reset = terminalString("Se"))
-      putp(reset);
+      sendString(reset);
     else if (const char* shape = terminalString("Ss"))
-      putp(tiparm(shape, 0));
-    std::fflush(stdout);
+      sendString(tiparm(shape, 0));
   }
   curs_set(1);
   keypad(stdscr, FALSE);
   endwin();
   delscreen(curses_);
-  std::fflush(stdout);
+  stringsOut = nullptr;
+  std::fclose(terminalIn_);
+  std::fclose(terminalOut_);
 }
 
 bool CursesTerminal::bigEnough() const { return LINES >= screenRows && COLS >= screenColumns; }
@@ -299,10 +343,7 @@ void CursesTerminal::setCursorShape(CursorShape shape) {
   const char* setShape = terminalString("Ss");
   if (setShape == nullptr) return;
   // No terminal draws a half block: a full block tells insert mode apart.
-  // putp writes through stdio, apart from curses' own buffer, which is empty
-  // between refreshes: flushing now keeps the order.
-  putp(tiparm(setShape, shape == CursorShape::HalfBlock ? blinkingBlock : blinkingUnderline));
-  std::fflush(stdout);
+  sendString(tiparm(setShape, shape == CursorShape::HalfBlock ? blinkingBlock : blinkingUnderline));
   shapeChanged_ = true;
 }
 
@@ -318,7 +359,7 @@ Key CursesTerminal::nextKey() {
     if (result == ERR) {
       // No key yet, or a signal interrupted the wait; or the terminal is
       // gone, and every read fails at once: end as a hang-up would.
-      pollfd input{STDIN_FILENO, POLLIN, 0};
+      pollfd input{terminal_, POLLIN, 0};
       if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         throw RunEnded{128 + SIGHUP};
       continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,12 +47,14 @@ Key keyFromCharacter(char32_t character);
 Key keyFromUndecodedSequence(std::string_view parameters, char final);
 
 // The Linux terminal as the operator's display and keyboard (ncursesw on the
-// alternate screen). One per process; the destructor leaves the terminal as
-// it was found.
+// alternate screen of the controlling terminal, whatever standard input and
+// output are). One per process; the destructor leaves the terminal as it was
+// found.
 class CursesTerminal : public Display, public Keyboard {
  public:
-  // Why this process cannot use its terminal (not a terminal, unknown
-  // terminal type, smaller than 80 x 25); nothing when it can. Draws nothing.
+  // Why this process cannot use its controlling terminal (none, TERM not
+  // set or not known, no cursor addressing, smaller than 80 x 25); nothing
+  // when it can. Draws nothing.
   static std::optional<std::string> unusableReason();
 
   CursesTerminal();
@@ -74,6 +77,9 @@ class CursesTerminal : public Display, public Keyboard {
   short colourPair(int foreground, int background);
   Key afterEscape();
 
+  int terminal_ = -1;  // the controlling terminal, written through terminalOut_
+  std::FILE* terminalOut_ = nullptr;
+  std::FILE* terminalIn_ = nullptr;  // a second descriptor of it, for curses' input
   ::screen* curses_ = nullptr;
   ScreenConsole shown_;  // what the operator last asked to see
   bool tooSmall_ = false;

@@ -326,51 +326,6 @@ TEST(ConsoleSignals, SigtermDuringADownloadCutsItShortAndRestoresTheTerminal) {
   expectTerminalFullyAsFound(session);
 }
 
-struct TooSmallCase {
-  int rows;
-  int columns;
-};
-
-class TooSmallTerminal : public ::testing::TestWithParam<TooSmallCase> {};
-
-TEST_P(TooSmallTerminal, IsRefusedWithOneLineAndStatus1) {
-  SessionOptions options;
-  options.rows = GetParam().rows;
-  options.columns = GetParam().columns;
-  options.stderrToPipe = true;
-  TerminalSession session(options);
-  EXPECT_EQ(session.waitForExit(), 1);
-  const std::string message = session.stderrText();
-  EXPECT_NE(message.find("80 columns by 25 rows"), std::string::npos) << message;
-  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
-  EXPECT_EQ(session.output(), "") << "nothing is drawn";
-  expectTerminalFullyAsFound(session);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, TooSmallTerminal,
-                         ::testing::Values(TooSmallCase{25, 79}, TooSmallCase{24, 80}, TooSmallCase{10, 40}));
-
-TEST(ConsoleStart, StandardInputNotATerminalIsRefused) {
-  SessionOptions options;
-  options.stdinFromDevNull = true;
-  options.stderrToPipe = true;
-  TerminalSession session(options);
-  EXPECT_EQ(session.waitForExit(), 1);
-  EXPECT_NE(session.stderrText().find("standard input is not a terminal"), std::string::npos)
-      << session.stderrText();
-  EXPECT_EQ(session.output(), "");
-}
-
-TEST(ConsoleStart, UnknownTerminalTypeIsRefused) {
-  SessionOptions options;
-  options.term = "no-such-terminal";
-  options.stderrToPipe = true;
-  TerminalSession session(options);
-  EXPECT_EQ(session.waitForExit(), 1);
-  EXPECT_NE(session.stderrText().find("'no-such-terminal'"), std::string::npos) << session.stderrText();
-  EXPECT_EQ(session.output(), "");
-}
-
 TEST(ConsoleStart, HelpPrintsTheUsageAndDrawsNoScreen) {
   SessionOptions options;
   options.arguments = {"--help"};

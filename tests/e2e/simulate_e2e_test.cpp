@@ -83,6 +83,39 @@ TEST(Simulate, QuitBeforeSendingReportsNothingReceived) {
   EXPECT_NE(session.output().find("The stand-in display received nothing."), std::string::npos);
 }
 
+// kz417-download --simulate < /dev/null > report.txt: the screens and keys
+// are the terminal's, and the report is the file's alone.
+TEST(Simulate, TheReportGoesWhereStandardOutputIsRedirected) {
+  char directory[] = "/tmp/kz417-report-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string report = std::string(directory) + "/report.txt";
+  SessionOptions options;
+  options.arguments = {"--simulate"};
+  options.stdinFromDevNull = true;
+  options.stdoutPath = report;
+  {
+    TerminalSession session(options);
+    storeInbodInSlot1(session);
+    ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+    EXPECT_EQ(session.output().find("The stand-in display received"), std::string::npos);
+    EXPECT_FALSE(session.altScreen());
+  }
+  std::string written;
+  if (FILE* file = std::fopen(report.c_str(), "r")) {
+    char bytes[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(bytes, 1, sizeof bytes, file)) > 0) written.append(bytes, count);
+    std::fclose(file);
+  }
+  std::remove(report.c_str());
+  rmdir(directory);
+  EXPECT_EQ(written.rfind("The stand-in display received 1 download:\n", 0), 0u) << written;
+  EXPECT_NE(written.find("Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1"),
+            std::string::npos)
+      << written;
+  EXPECT_EQ(written.find('\x1b'), std::string::npos) << "no terminal control in the report: " << written;
+}
+
 // kz417-monitor as a child with its standard output on a pipe.
 class Monitor {
  public:

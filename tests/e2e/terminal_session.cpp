@@ -75,8 +75,8 @@ TerminalSession::TerminalSession(SessionOptions options) : options_(std::move(op
   const std::string program = options_.program.empty() ? std::string(KZ417_BINARY) : options_.program;
   std::vector<std::string> argumentStrings{program};
   argumentStrings.insert(argumentStrings.end(), options_.arguments.begin(), options_.arguments.end());
-  std::vector<std::string> environmentStrings{"TERM=" + options_.term, "LC_CTYPE=" + options_.ctype,
-                                              "PATH=/usr/local/bin:/usr/bin:/bin"};
+  std::vector<std::string> environmentStrings{"LC_CTYPE=" + options_.ctype, "PATH=/usr/local/bin:/usr/bin:/bin"};
+  if (!options_.term.empty()) environmentStrings.push_back("TERM=" + options_.term);
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) environmentStrings.push_back(std::string(name) + "=" + value);
   environmentStrings.insert(environmentStrings.end(), options_.extraEnvironment.begin(),
@@ -88,14 +88,18 @@ TerminalSession::TerminalSession(SessionOptions options) : options_(std::move(op
   for (auto& s : environmentStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
   const int devNull = options_.stdinFromDevNull ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  const int stdoutFile = options_.stdoutPath.empty()
+                             ? -1
+                             : open(options_.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (!options_.stdoutPath.empty() && stdoutFile < 0) throw std::runtime_error("cannot create " + options_.stdoutPath);
 
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
     setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
+    if (!options_.noControllingTerminal) ioctl(slave_, TIOCSCTTY, 0);
     dup2(devNull >= 0 ? devNull : slave_, STDIN_FILENO);
-    dup2(slave_, STDOUT_FILENO);
+    dup2(stdoutFile >= 0 ? stdoutFile : slave_, STDOUT_FILENO);
     dup2(stderrPipe[1] >= 0 ? stderrPipe[1] : slave_, STDERR_FILENO);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
     sigset_t none;
@@ -105,6 +109,7 @@ TerminalSession::TerminalSession(SessionOptions options) : options_(std::move(op
     _exit(127);
   }
   if (devNull >= 0) close(devNull);
+  if (stdoutFile >= 0) close(stdoutFile);
   if (stderrPipe[1] >= 0) close(stderrPipe[1]);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (stderrPipe_ >= 0) fcntl(stderrPipe_, F_SETFL, fcntl(stderrPipe_, F_GETFL) | O_NONBLOCK);

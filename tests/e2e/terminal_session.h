@@ -42,10 +42,14 @@ struct SessionOptions {
   std::vector<std::string> arguments;  // after the program name
   // The environment is exactly TERM, LC_CTYPE and PATH (and the sanitizers'
   // options, when set): nothing else leaks in from the test's own.
-  std::string term = "xterm-256color";
+  std::string term = "xterm-256color";  // empty: TERM not set
   std::string ctype = "C.UTF-8";
   std::vector<std::string> extraEnvironment;  // "NAME=value"
   bool stdinFromDevNull = false;   // standard input not a terminal
+  std::string stdoutPath;          // standard output to this file, made anew, not the terminal
+  // The pseudo-terminal is the program's standard streams but not its
+  // controlling terminal: /dev/tty cannot be opened.
+  bool noControllingTerminal = false;
   bool stderrToPipe = false;       // standard error kept apart, see stderrText()
   std::string program;             // empty: the kz417-download under test
 };
