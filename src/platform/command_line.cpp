@@ -14,6 +14,7 @@ constexpr std::size_t noticeLength = 29;
 
 struct OptionEntry {
   const char* name;
+  char shortName;             // '\0': a long option only
   const char* argumentName;  // nullptr: the option takes no argument
   const char* help;
   // Applies the option; answers a problem with the argument, or nothing.
@@ -23,34 +24,34 @@ struct OptionEntry {
 // One row per option: getopt's table and the usage text are made from it.
 const std::vector<OptionEntry>& optionTable() {
   static const std::vector<OptionEntry> table = {
-      {"com1", "DEVICE", "serial device for COM1 (default /dev/ttyS0)",
+      {"com1", '\0', "DEVICE", "serial device for COM1 (default /dev/ttyS0)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com1Device = device;
          parsed.comDeviceNamed = true;
          return std::string();
        }},
-      {"com2", "DEVICE", "serial device for COM2 (default /dev/ttyS1)",
+      {"com2", '\0', "DEVICE", "serial device for COM2 (default /dev/ttyS1)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com2Device = device;
          parsed.comDeviceNamed = true;
          return std::string();
        }},
-      {"simulate", nullptr, "send to a stand-in display and tell what it received",
+      {"simulate", '\0', nullptr, "send to a stand-in display and tell what it received",
        [](ParsedCommandLine& parsed, const std::string&) {
          parsed.options.simulate = true;
          return std::string();
        }},
-      {"list-ports", nullptr, "list the serial devices present and exit",
+      {"list-ports", '\0', nullptr, "list the serial devices present and exit",
        [](ParsedCommandLine& parsed, const std::string&) {
          parsed.outcome = ParsedCommandLine::Outcome::ListPorts;
          return std::string();
        }},
-      {"help", nullptr, "show this help and exit",
+      {"help", 'h', nullptr, "show this help and exit",
        [](ParsedCommandLine& parsed, const std::string&) {
          parsed.outcome = ParsedCommandLine::Outcome::Help;
          return std::string();
        }},
-      {"version", nullptr, "show the version and exit",
+      {"version", 'V', nullptr, "show the version and exit",
        [](ParsedCommandLine& parsed, const std::string&) {
          parsed.outcome = ParsedCommandLine::Outcome::Version;
          return std::string();
@@ -86,11 +87,26 @@ std::string deviceShortName(const std::string& path) {
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   const auto& table = optionTable();
+  // getopt answers a long option with its row's index past every character
+  // code, and a short one with its letter.
+  constexpr int longOptionBase = 256;
   std::vector<option> longOptions;
-  for (std::size_t i = 0; i < table.size(); ++i)
-    longOptions.push_back(
-        {table[i].name, table[i].argumentName ? required_argument : no_argument, nullptr, static_cast<int>(i)});
+  std::string shortOptions = "+:";  // stop at the first non-option; tell a missing argument apart
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    longOptions.push_back({table[i].name, table[i].argumentName ? required_argument : no_argument, nullptr,
+                           longOptionBase + static_cast<int>(i)});
+    if (table[i].shortName != '\0') {
+      shortOptions += table[i].shortName;
+      if (table[i].argumentName) shortOptions += ':';
+    }
+  }
   longOptions.push_back({nullptr, 0, nullptr, 0});
+  const auto rowOf = [&](int found) -> const OptionEntry* {
+    if (found >= longOptionBase) return &table[static_cast<std::size_t>(found - longOptionBase)];
+    for (const OptionEntry& entry : table)
+      if (entry.shortName != '\0' && entry.shortName == found) return &entry;
+    return nullptr;
+  };
 
   std::vector<std::string> words;
   words.emplace_back(programName);
@@ -103,26 +119,22 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   ParsedCommandLine parsed;
   optind = 0;  // a fresh scan on every call
   opterr = 0;  // the messages are ours
-  // "+": stop at the first word that is not an option; ":": tell a missing
-  // argument from an unknown option. No short options.
-  const char* shortOptions = "+:";
   for (;;) {
-    const int found = getopt_long(argc, argv.data(), shortOptions, longOptions.data(), nullptr);
+    const int found = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
     if (found == -1) break;
     const std::string word = optionWord(argv[optind - 1]);
     if (found == ':') return failed("option '" + word + "' needs an argument");
     if (found == '?') {
       // A long option given an argument it does not take sets optopt to its
-      // table index, so tell long from short by the word itself.
+      // row, so tell long from short by the word itself.
       const bool longOption = word.rfind("--", 0) == 0;
-      if (longOption && optopt != 0 && word != std::string(argv[optind - 1]))
-        return failed("option '--" + std::string(table[static_cast<std::size_t>(optopt)].name) +
-                      "' takes no argument");
+      if (longOption && optopt >= longOptionBase && word != std::string(argv[optind - 1]))
+        return failed("option '--" + std::string(rowOf(optopt)->name) + "' takes no argument");
       if (!longOption && optopt != 0)
         return failed("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
       return failed("unknown or ambiguous option '" + word + "'");
     }
-    const OptionEntry& entry = table[static_cast<std::size_t>(found)];
+    const OptionEntry& entry = *rowOf(found);
     const std::string argument = optarg ? optarg : "";
     if (entry.argumentName && argument.empty())
       return failed("option '--" + std::string(entry.name) + "' needs an argument");
@@ -139,15 +151,24 @@ std::string usageText() {
   std::string text = "Usage: " + std::string(programName) + " [OPTION]...\n";
   text += "Sends an NMEA 0183 sentence definition to a KZ-417 display over a serial line.\n\n";
   for (const auto& entry : optionTable()) {
-    std::string left = "  --";
+    std::string left = entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", --" : "      --";
     left += entry.name;
     if (entry.argumentName) {
       left += ' ';
       left += entry.argumentName;
     }
-    left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+    left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
     text += left + entry.help + "\n";
   }
+  text +=
+      "\n"
+      "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
+      "question), 1 when the tool cannot start (no usable terminal, or a device it\n"
+      "cannot use), 2 for a wrong command line, 128+N when ended by signal N.\n"
+      "\n"
+      "Examples:\n"
+      "  kz417-download --simulate           try the whole job without hardware\n"
+      "  kz417-download --com1 /dev/ttyUSB0  send through a USB adapter as COM1\n";
   return text;
 }
 

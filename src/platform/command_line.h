@@ -30,7 +30,8 @@ struct ParsedCommandLine {
 };
 
 // Reads the options (getopt_long; long options may be shortened while they
-// stay unambiguous). Arguments after the program name.
+// stay unambiguous; -h and -V stand for --help and --version). Arguments
+// after the program name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();

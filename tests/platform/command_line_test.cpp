@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,30 +11,52 @@ namespace {
 
 using Outcome = ParsedCommandLine::Outcome;
 
-TEST(CommandLine, DevicesAndHelp) {
+TEST(CommandLine, EachArgumentListGivesItsOutcome) {
   struct Case {
     std::vector<std::string> arguments;
     Outcome outcome;
+    std::string message = "";  // for Error
     std::string com1 = "/dev/ttyS0";
     std::string com2 = "/dev/ttyS1";
-    std::string message = "";
+    bool simulate = false;
   };
+  const std::string simulateWithDevice =
+      "kz417-download: '--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' "
+      "with it";
   const Case cases[] = {
       {{}, Outcome::Run},
-      {{"--com1", "/dev/ttyUSB0"}, Outcome::Run, "/dev/ttyUSB0"},
-      {{"--com2=/dev/ttyACM0"}, Outcome::Run, "/dev/ttyS0", "/dev/ttyACM0"},
-      {{"--com2", "/dev/a", "--com1", "/dev/b"}, Outcome::Run, "/dev/b", "/dev/a"},
-      {{"--com1", "/dev/a", "--com1", "/dev/b"}, Outcome::Run, "/dev/b"},  // the last one counts
-      {{"--com1", "--com2"}, Outcome::Run, "--com2"},  // an argument is taken as it stands
+      {{"--com1", "/dev/ttyUSB0"}, Outcome::Run, "", "/dev/ttyUSB0"},
+      {{"--com2=/dev/ttyACM0"}, Outcome::Run, "", "/dev/ttyS0", "/dev/ttyACM0"},
+      {{"--com2", "/dev/a", "--com1", "/dev/b"}, Outcome::Run, "", "/dev/b", "/dev/a"},
+      {{"--com1", "/dev/a", "--com1", "/dev/b"}, Outcome::Run, "", "/dev/b"},  // the last one counts
+      {{"--com1", "--com2"}, Outcome::Run, "", "--com2"},  // an argument is taken as it stands
+      {{"--simulate"}, Outcome::Run, "", "/dev/ttyS0", "/dev/ttyS1", true},
+      {{"--sim"}, Outcome::Run, "", "/dev/ttyS0", "/dev/ttyS1", true},
       {{"--help"}, Outcome::Help},
       {{"--he"}, Outcome::Help},
-      {{"--com1", "/dev/x", "--help"}, Outcome::Help, "/dev/x"},
-      {{"--com2"}, Outcome::Error, "", "", "kz417-download: option '--com2' needs an argument"},
-      {{"--com1="}, Outcome::Error, "", "", "kz417-download: option '--com1' needs an argument"},
-      {{"--com"}, Outcome::Error, "", "", "kz417-download: unknown or ambiguous option '--com'"},
-      {{"--baud", "4800"}, Outcome::Error, "", "", "kz417-download: unknown or ambiguous option '--baud'"},
-      {{"-h"}, Outcome::Error, "", "", "kz417-download: unknown option '-h'"},
-      {{"/dev/ttyS0"}, Outcome::Error, "", "", "kz417-download: unexpected argument '/dev/ttyS0'"},
+      {{"-h"}, Outcome::Help},
+      {{"--com1", "/dev/x", "--help"}, Outcome::Help, "", "/dev/x"},
+      {{"--version"}, Outcome::Version},
+      {{"-V"}, Outcome::Version},
+      {{"-hV"}, Outcome::Version},  // short options go together; the last one counts
+      {{"--list-ports"}, Outcome::ListPorts},
+      {{"--list"}, Outcome::ListPorts},
+      {{"--com1", "/dev/ttyUSB0", "--list-ports"}, Outcome::ListPorts, "", "/dev/ttyUSB0"},
+      {{"--com2"}, Outcome::Error, "kz417-download: option '--com2' needs an argument"},
+      {{"--com1="}, Outcome::Error, "kz417-download: option '--com1' needs an argument"},
+      {{"--com"}, Outcome::Error, "kz417-download: unknown or ambiguous option '--com'"},
+      {{"--baud", "4800"}, Outcome::Error, "kz417-download: unknown or ambiguous option '--baud'"},
+      {{"--versions"}, Outcome::Error, "kz417-download: unknown or ambiguous option '--versions'"},
+      {{"--simulate=yes"}, Outcome::Error, "kz417-download: option '--simulate' takes no argument"},
+      {{"--version=2"}, Outcome::Error, "kz417-download: option '--version' takes no argument"},
+      {{"--list-ports=all"}, Outcome::Error, "kz417-download: option '--list-ports' takes no argument"},
+      {{"--help=me"}, Outcome::Error, "kz417-download: option '--help' takes no argument"},
+      {{"-v"}, Outcome::Error, "kz417-download: unknown option '-v'"},
+      {{"-s"}, Outcome::Error, "kz417-download: unknown option '-s'"},  // long options only
+      {{"/dev/ttyS0"}, Outcome::Error, "kz417-download: unexpected argument '/dev/ttyS0'"},
+      {{"--simulate", "COM1"}, Outcome::Error, "kz417-download: unexpected argument 'COM1'"},
+      {{"--simulate", "--com1", "/dev/ttyUSB0"}, Outcome::Error, simulateWithDevice},
+      {{"--com2=/dev/ttyS3", "--simulate"}, Outcome::Error, simulateWithDevice},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -45,15 +68,28 @@ TEST(CommandLine, DevicesAndHelp) {
     if (c.outcome != Outcome::Error) {
       EXPECT_EQ(parsed.options.com1Device, c.com1);
       EXPECT_EQ(parsed.options.com2Device, c.com2);
+      EXPECT_EQ(parsed.options.simulate, c.simulate);
     }
   }
 }
 
-TEST(CommandLine, UsageAndHint) {
+TEST(CommandLine, UsageVersionAndHint) {
   const std::string usage = usageText();
   EXPECT_EQ(usage.rfind("Usage: kz417-download [OPTION]...\n", 0), 0u) << usage;
-  for (const char* line : {"--com1 DEVICE", "--com2 DEVICE", "--help"})
-    EXPECT_NE(usage.find(line), std::string::npos) << line;
+  for (const char* line : {"      --com1 DEVICE", "      --com2 DEVICE", "      --simulate", "      --list-ports",
+                           "  -h, --help", "  -V, --version"})
+    EXPECT_NE(usage.find(std::string("\n") + line + " "), std::string::npos) << line << "\n" << usage;
+  // What each exit status means, and two ways to start.
+  for (const char* words : {"Exit status: 0 ", " 1 when", " 2 for a wrong command line", "128+N", "Examples:\n",
+                            "\n  kz417-download --simulate ", "\n  kz417-download --com1 "})
+    EXPECT_NE(usage.find(words), std::string::npos) << words << "\n" << usage;
+  std::size_t longest = 0;
+  for (std::size_t start = 0, end = 0; start < usage.size(); start = end + 1) {
+    end = usage.find('\n', start);
+    longest = std::max(longest, end - start);
+  }
+  EXPECT_LE(longest, 80u) << "every line fits a terminal of 80 columns";
+  EXPECT_EQ(versionText(), "kz417-download 1.0\n");
   EXPECT_EQ(usageHint(), "Try 'kz417-download --help' for more information.");
 }
 

@@ -7,67 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
 #include "platform/serial_ports.h"
 
 namespace kz417 {
 namespace {
-
-using Outcome = ParsedCommandLine::Outcome;
-
-TEST(CommandLineOptions, EachArgumentListGivesItsOutcome) {
-  struct Case {
-    std::vector<std::string> arguments;
-    Outcome outcome;
-    std::string message;  // for Error
-    bool simulate = false;
-    std::string com1 = "/dev/ttyS0";
-  };
-  const Case cases[] = {
-      {{}, Outcome::Run, ""},
-      {{"--simulate"}, Outcome::Run, "", true},
-      {{"--sim"}, Outcome::Run, "", true},
-      {{"--version"}, Outcome::Version, ""},
-      {{"--list-ports"}, Outcome::ListPorts, ""},
-      {{"--list"}, Outcome::ListPorts, ""},
-      {{"--com1", "/dev/ttyUSB0", "--list-ports"}, Outcome::ListPorts, "", false, "/dev/ttyUSB0"},
-      {{"--simulate", "--com1", "/dev/ttyUSB0"},
-       Outcome::Error,
-       "kz417-download: '--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' "
-       "with it"},
-      {{"--com2=/dev/ttyS3", "--simulate"},
-       Outcome::Error,
-       "kz417-download: '--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' "
-       "with it"},
-      {{"--simulate=yes"}, Outcome::Error, "kz417-download: option '--simulate' takes no argument"},
-      {{"--version=2"}, Outcome::Error, "kz417-download: option '--version' takes no argument"},
-      {{"--list-ports=all"}, Outcome::Error, "kz417-download: option '--list-ports' takes no argument"},
-      {{"--versions"}, Outcome::Error, "kz417-download: unknown or ambiguous option '--versions'"},
-      {{"--com1"}, Outcome::Error, "kz417-download: option '--com1' needs an argument"},
-      {{"-V"}, Outcome::Error, "kz417-download: unknown option '-V'"},
-      {{"--simulate", "COM1"}, Outcome::Error, "kz417-download: unexpected argument 'COM1'"},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& argument : c.arguments) shown += " " + argument;
-    SCOPED_TRACE("kz417-download" + shown);
-    ParsedCommandLine parsed = parseCommandLine(c.arguments);
-    EXPECT_EQ(parsed.outcome, c.outcome);
-    EXPECT_EQ(parsed.message, c.message);
-    if (c.outcome != Outcome::Error) {
-      EXPECT_EQ(parsed.options.simulate, c.simulate);
-      EXPECT_EQ(parsed.options.com1Device, c.com1);
-    }
-  }
-  EXPECT_EQ(versionText(), "kz417-download 1.0\n");
-}
-
-TEST(CommandLineOptions, UsageNamesTheNewOptions) {
-  const std::string usage = usageText();
-  for (const char* option : {"--simulate", "--list-ports", "--version", "--com1 DEVICE"}) {
-    EXPECT_NE(usage.find(option), std::string::npos) << option;
-  }
-}
 
 // A /dev and /sys of its own: by-id links, ports with and without a UART,
 // and names that only look like serial devices.
