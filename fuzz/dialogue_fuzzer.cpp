@@ -194,7 +194,6 @@ constexpr std::array<std::array<std::uint8_t, 3>, 12> productCodes{{{49, 2, 114}
 struct RunAccount {
   Question current = Question::None;
   Question expected = Question::Introduction;
-  bool commaAmbiguous = false;  // a comma count too large for a 16-bit n + 48: either rule holds
   std::uint16_t portBase = 0;
   int slot = 0;
   std::string address;
@@ -269,15 +268,12 @@ struct RunAccount {
       case Question::CommaCount: {
         const double value = answerValue(u);
         expected = Question::CommaCount;
-        commaAmbiguous = false;
         if (value >= 1) {
+          // n + 48 must reach the display whole, in 8 bits.
           const auto n = nearestWhole(value);
-          if (n && *n + 48 <= 32767) {
+          if (n && *n + 48 <= 255) {
             commaCount = *n;
             expected = Question::Ready;
-          } else {
-            commaAmbiguous = true;
-            expected = Question::None;  // the comma count again, or the ready question
           }
         }
         break;
@@ -310,9 +306,7 @@ struct RunAccount {
       return;
     }
     if (prompt == Question::None) fail("an answer line behind an unknown prompt");
-    if (expected == Question::None) {
-      check(prompt == Question::CommaCount || prompt == Question::Ready, "a large comma count led elsewhere");
-    } else if (prompt != expected) {
+    if (prompt != expected) {
       std::fprintf(stderr, "asked the %s question where the %s question was due\n", questionName(prompt),
                    questionName(expected));
       fail("the questions did not follow the answers");
@@ -368,11 +362,9 @@ struct RunAccount {
       // the try-again question comes next.
       downloadDue = false;
       check(bytes.size() < 100, "a whole download reported as stopped");
-      if (!commaAmbiguous) {
-        const auto want = expectedDownload();
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-          check(bytes[i].value == want[i], "a download cut short sent other bytes than the confirmed ones");
-      }
+      const auto want = expectedDownload();
+      for (std::size_t i = 0; i < bytes.size(); ++i)
+        check(bytes[i].value == want[i], "a download cut short sent other bytes than the confirmed ones");
       for (const SentByte& b : bytes) check(b.base == portBase, "a download sent to another port than the one chosen");
       expected = Question::TryAgain;
       return;
@@ -401,10 +393,7 @@ struct RunAccount {
       check(verdict->good(), "the download was not ten right frames with their pauses");
       check(verdict->slot == slot, "the download went to another memory location than confirmed");
       const auto want = expectedPayload();
-      // A comma count too large to define leaves its bytes to the implementation.
-      const std::size_t from = commaAmbiguous && address != "PHLV" ? (address[0] == 'P' ? 4 : 5) : 7;
       for (std::size_t i = 0; i < 7; ++i) {
-        if (i >= from) continue;
         if (verdict->payload[i] != want[i]) {
           std::fprintf(stderr, "payload byte %zu is %u, the definition confirmed calls for %u\n", i + 1,
                        verdict->payload[i], want[i]);

@@ -24,7 +24,8 @@ using DownloadFrame = std::array<std::uint8_t, downloadFrameLength>;
 std::int16_t checkByte(const Payload& payload);
 std::int16_t repeatCheckByte(std::int16_t check, std::int16_t slotTerm);
 
-// Frame 1 to 10 of a download, as it goes on the line.
+// Frame 1 to 10 of a download, as it goes on the line. Throws
+// std::logic_error for a slot character or payload value outside 0 to 255.
 DownloadFrame buildDownloadFrame(int frameNumber, std::int16_t slotCharacter, std::int16_t slotTerm,
                                  const Payload& payload);
 

@@ -1,6 +1,8 @@
 // The download frame, its check bytes, its ten repetitions and its pacing.
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "link/clock.h"
 #include "link/download_frame.h"
@@ -12,6 +14,14 @@ namespace kz417 {
 namespace {
 
 std::uint8_t lowByte(std::int16_t value) { return static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) & 0xFF); }
+
+// A value the display would receive wrapped is a fault of whoever built it
+// (the questions never accept one): thrown, so no build can send it.
+std::uint8_t wholeByte(std::int16_t value, const char* what) {
+  if (value < 0 || value > 0xFF)
+    throw std::logic_error(std::string(what) + " " + std::to_string(value) + " does not fit in the 8 bits the display receives");
+  return static_cast<std::uint8_t>(value);
+}
 
 // The moment a pause of this length that starts now ends; never a hair
 // sooner, however the sum rounds.
@@ -38,8 +48,8 @@ DownloadFrame buildDownloadFrame(int frameNumber, std::int16_t slotCharacter, st
   const std::int16_t check = checkByte(payload);
   DownloadFrame frame{};
   frame[0] = frameStart;
-  frame[1] = lowByte(slotCharacter);
-  for (std::size_t i = 0; i < payload.size(); ++i) frame[2 + i] = lowByte(payload[i]);
+  frame[1] = wholeByte(slotCharacter, "slot character");
+  for (std::size_t i = 0; i < payload.size(); ++i) frame[2 + i] = wholeByte(payload[i], "payload value");
   // Only the first frame carries the plain check byte; the repeats carry it
   // mixed with the slot, and nothing is escaped.
   frame[downloadFrameLength - 1] = lowByte(frameNumber == 1 ? check : repeatCheckByte(check, slotTerm));

@@ -14,6 +14,12 @@ SentenceKind classifyAddress(std::string_view address) {
   return SentenceKind::StandardSentence;
 }
 
+void setSlot(SentenceDefinition& definition, std::int16_t slot) {
+  definition.slot = slot;
+  definition.slotCharacter = static_cast<std::int16_t>(slot + 47);
+  definition.slotTerm = static_cast<std::int16_t>((definition.slotCharacter - 48) * 4 + 24);
+}
+
 std::optional<std::int16_t> nearestInteger(double value) {
   // Range first: converting a real outside the target range is undefined.
   // -32768.5 goes to -32768 (even) and stays; 32767.5 goes to 32768 and does not.
@@ -34,8 +40,7 @@ std::int16_t addressCode(const SentenceDefinition& definition, std::size_t n) {
   return static_cast<unsigned char>(definition.address[n - 1]);
 }
 
-// n + 48 is the digit n for counts 1 to 9; larger counts keep their low 8
-// bits, which is all the display receives.
+// n + 48 is the digit n for counts 1 to 9.
 std::int16_t countDigit(std::int16_t count) { return static_cast<std::int16_t>(count + 48); }
 
 }  // namespace

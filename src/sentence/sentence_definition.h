@@ -59,6 +59,9 @@ inline constexpr ProductCodeTable productCodeTable{{
 
 SentenceKind classifyAddress(std::string_view address);
 
+// The memory location with the two values derived from it.
+void setSlot(SentenceDefinition& definition, std::int16_t slot);
+
 // A real to the nearest 16-bit integer, halves to even; nothing when the
 // value lies outside the 16-bit range (or is not a number).
 std::optional<std::int16_t> nearestInteger(double value);

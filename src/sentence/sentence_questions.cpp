@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/answer_input.h"
-#include "console/answer_value.h"
 #include "console/operator_console.h"
 #include "console/screen_frame.h"
+#include "sentence/sentence_answers.h"
 #include "sentence/sentence_definition.h"
 
 namespace kz417 {
@@ -42,12 +42,9 @@ void askSlot(OperatorConsole& console, SentenceDefinition& definition) {
     clearRows(screen, 5, 6);
     screen.moveCursor(5, 1);
     screen.writeText(" Enter the memory location number for the new sentence (1 - 10): ");
-    // The range is tested on the converted value: 0.6 is slot 1, 0.5 is not.
-    const std::optional<std::int16_t> slot = nearestInteger(answerValue(readAnswer(console)));
-    if (!slot || *slot < 1 || *slot > 10) continue;
-    definition.slot = *slot;
-    definition.slotCharacter = static_cast<std::int16_t>(*slot + 47);
-    definition.slotTerm = static_cast<std::int16_t>((definition.slotCharacter - 48) * 4 + 24);
+    const Judged<std::int16_t> slot = judgeSlot(readAnswer(console));
+    if (!slot.value) continue;
+    setSlot(definition, *slot.value);
     return;
   }
 }
@@ -71,12 +68,9 @@ void askAddress(OperatorConsole& console, SentenceDefinition& definition) {
     screen.moveCursor(12, 1);
     // The answer is typed behind the "$", where the address stands in a sentence.
     screen.writeText(" Enter the address field: $");
-    std::string address = upperCase(readAnswer(console));
-    // An exact length, whatever the note says: proprietary addresses have 4
-    // characters, all others 5.
-    const std::size_t required = address.starts_with('P') ? 4 : 5;
-    if (address.size() != required) continue;
-    definition.address = std::move(address);
+    Judged<std::string> address = judgeAddress(readAnswer(console));
+    if (!address.value) continue;
+    definition.address = std::move(*address.value);
     return;
   }
 }
@@ -91,9 +85,9 @@ void askTransducerType(OperatorConsole& console, SentenceDefinition& definition)
     screen.writeText("): $");
     screen.writeText(definition.address);
     screen.writeText(",");
-    std::string type = upperCase(readAnswer(console));
-    if (type.size() != 1) continue;
-    definition.transducerType = std::move(type);
+    Judged<std::string> type = judgeTransducerType(readAnswer(console));
+    if (!type.value) continue;
+    definition.transducerType = std::move(*type.value);
     return;
   }
 }
@@ -117,17 +111,10 @@ void askProductCode(OperatorConsole& console, SentenceDefinition& definition) {
     screen.writeLine("");
     screen.writeLine("");
     screen.writeText(" Enter in the Product Code: ");
-    const std::string answer = upperCase(readAnswer(console));
-    // The value first, then the exact text: 01, 2.0 and +3 are in range but
-    // name no row.
-    const double value = answerValue(answer);
-    if (value < 1 || value > 12) continue;
-    for (const ProductCodeRow& row : productCodeTable) {
-      if (answer == row.code) {
-        definition.productBytes = row.productBytes;
-        return;
-      }
-    }
+    const Judged<int> code = judgeProductCode(readAnswer(console));
+    if (!code.value) continue;
+    definition.productBytes = productCodeTable[static_cast<std::size_t>(*code.value - 1)].productBytes;
+    return;
   }
 }
 
@@ -140,14 +127,9 @@ void askCommaCount(OperatorConsole& console, SentenceDefinition& definition) {
     screen.writeLine(" Bearing degrees true = 1, Bearing degrees magnetic = 3");
     screen.writeLine("");
     screen.writeText(" Commas to count in: ");
-    // The value is tested before it is converted, so 0.9 is refused.
-    const double value = answerValue(upperCase(readAnswer(console)));
-    if (!(value >= 1)) continue;
-    // The count goes out as n and n + 48, both 16-bit: a count whose n + 48
-    // would not fit is asked again rather than sent wrapped.
-    const std::optional<std::int16_t> count = nearestInteger(value);
-    if (!count || *count > INT16_MAX - 48) continue;
-    definition.commaCount = *count;
+    const Judged<std::int16_t> count = judgeCommaCount(readAnswer(console));
+    if (!count.value) continue;
+    definition.commaCount = *count.value;
     return;
   }
 }

@@ -47,8 +47,8 @@ TEST(DialogueDownload, WorkedPayloadExamplesReachTheDevice) {
       {{{Q::Port, "1"}, {Q::Slot, "3"}, {Q::Address, "iixdr"}, {Q::TransducerType, "c"}, {Q::CommaCount, "2"}},
        {73, 73, 88, 68, 82, 67, 50}},
       {{{Q::Port, "1"}, {Q::Slot, "3"}, {Q::Address, "phlv"}, {Q::ProductCode, "5"}}, {'P', 'H', 'L', 'V', 27, 4, 117}},
-      // 300 and 348 in their low 8 bits.
-      {standardPass("1", "3", "inbod", "300"), {73, 78, 66, 79, 68, 44, 92}},
+      // The largest comma count: 207 and 255.
+      {standardPass("1", "3", "inbod", "207"), {73, 78, 66, 79, 68, 207, 255}},
   };
   for (const auto& c : cases) {
     DialogueRun run(toPortQuestion() + c.pass + sentAndDone);

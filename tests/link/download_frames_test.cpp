@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "link/download_frame.h"
@@ -60,12 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"Slot10", 10, inbod,
                   {0x24, 0x39, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x7E},
                   {0x24, 0x39, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x42}},
-        // Only the low 8 bits go on the line, and the check byte is that of
-        // the bytes as sent.
-        FrameCase{"ValuesAbove255", 1,
-                  {0x0149, 0x4E, 0x42, 0x4F, 0x44, 0x7F01, -207},
-                  {0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x7E},
-                  {0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x66}},
+        FrameCase{"LargestValues", 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 207, 255},
+                  {0x24, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCF, 0xFF, 0xCF},
+                  {0x24, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCF, 0xFF, 0xD7}},
         FrameCase{"CheckByteIsDollar", 1, {0x24, 0, 0, 0, 0, 0, 0},
                   {0x24, 0x30, 0x24, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24},
                   {0x24, 0x30, 0x24, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3C}},
@@ -76,6 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x24, 0x30, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18},
                   {0x24, 0x30, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value the display would receive wrapped is a programming error: the
+// builder refuses it, and a download of it sends nothing at all.
+TEST(DownloadFrameRefusesWrappedValues, PayloadValuesAndSlotCharacterOutsideEightBits) {
+  for (std::int16_t wrapped : {256, 300, 348, -1, 32767}) {
+    SCOPED_TRACE(wrapped);
+    Payload payload = inbod;
+    payload[6] = wrapped;
+    EXPECT_THROW(buildDownloadFrame(1, 0x30, 24, payload), std::logic_error);
+    EXPECT_THROW(buildDownloadFrame(2, 0x30, 24, payload), std::logic_error);
+    EXPECT_THROW(buildDownloadFrame(1, wrapped, 24, inbod), std::logic_error);
+
+    FakeClock clock;
+    RecordingUart uart(&clock);
+    EXPECT_THROW(sendDownloadFrames(uart, clock, serialPortFor(1), 0x30, 24, payload), std::logic_error);
+    EXPECT_TRUE(uart.writes().empty());
+  }
+}
 
 TEST(CheckBytes, XorOfThePayloadThenOfTheSlotTerm) {
   EXPECT_EQ(checkByte(inbod), 0x7E);

@@ -158,7 +158,6 @@ TEST(FrameDecoder, DefinitionsInTheOperatorsTerms) {
        "memory location 10, address field $PHLV (product sentence), product code 12 (BQ-72 : Fuel Consumption)"},
       {1, {'P', 'H', 'L', 'V', 27, 4, 99},
        "memory location 1, address field $PHLV (product sentence), bytes 5 to 7 (27, 4, 99) match no product code"},
-      // 300 commas reach the display as their low 8 bits: 44 and 92.
       {1, {73, 78, 66, 79, 68, 44, 92}, "memory location 1, address field $INBOD (standard sentence), comma count 44"},
       {1, {73, 78, 66, 79, 68, 1, 50},
        "memory location 1, address field $INBOD (standard sentence), comma count 1; bytes 6 and 7 (1, 50) do not "
@@ -439,7 +438,7 @@ TEST(FrameDecoder, ReadsBackWhatTheLinkSendsForEachKindOfSentence) {
        "Fahrenheit)"},
       {7, "PHLV", "", {1, 4, 118}, 0,
        "memory location 7, address field $PHLV (product sentence), product code 12 (BQ-72 : Fuel Consumption)"},
-      {2, "INBOD", "", {}, 300, "memory location 2, address field $INBOD (standard sentence), comma count 44"},
+      {2, "INBOD", "", {}, 207, "memory location 2, address field $INBOD (standard sentence), comma count 207"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

@@ -229,7 +229,7 @@ TEST(CommaCountQuestion, AcceptedCountsGoToTheNearestInteger) {
   const struct {
     const char* answer;
     int count;
-  } cases[] = {{"1", 1}, {"1.4", 1}, {"1.5", 2}, {"2.5", 2}, {"300", 300}, {"32719", 32719}};
+  } cases[] = {{"1", 1}, {"1.4", 1}, {"1.5", 2}, {"2.5", 2}, {"207", 207}, {"207.4", 207}};
   for (const auto& c : cases) {
     Asking asking({c.answer}, "INBOD");
     askCommaCount(asking.console, asking.definition);
@@ -239,8 +239,9 @@ TEST(CommaCountQuestion, AcceptedCountsGoToTheNearestInteger) {
 }
 
 TEST(CommaCountQuestion, RefusedCountsDrawTheWholeScreenAgain) {
-  // 32720 + 48 no longer fits a 16-bit integer, nor does 1E10 itself.
-  for (const char* refused : {"0", "0.9", "-5", "", "abc", "32720", "1E10"}) {
+  // Above 207, n + 48 no longer fits the 8 bits the display receives;
+  // 207.5 rounds to 208.
+  for (const char* refused : {"0", "0.9", "-5", "", "abc", "207.5", "208", "300", "32719", "32720", "1E10"}) {
     Asking asking({refused, "3"}, "INBOD");
     askCommaCount(asking.console, asking.definition);
     EXPECT_TRUE(asking.allAnswersTaken()) << refused;

@@ -67,8 +67,8 @@ TEST(BuildPayload, WorkedExamples) {
       {definitionOf("PXYZ", "", 3), {80, 88, 89, 90, 3, 3, 51}},
       {definitionOf("IIXDR", "C", 2), {73, 73, 88, 68, 82, 67, 50}},
       {definitionOf("PHLV", "", 0, {27, 4, 117}), {'P', 'H', 'L', 'V', 27, 4, 117}},
-      // 300 and 348 reach the display as 44 and 92, their low 8 bits.
-      {definitionOf("INBOD", "", 300), {73, 78, 66, 79, 68, 300, 348}},
+      // The largest count: n + 48 is 255.
+      {definitionOf("INBOD", "", 207), {73, 78, 66, 79, 68, 207, 255}},
   };
   for (const auto& c : cases) EXPECT_EQ(buildPayload(c.definition), c.expected) << c.definition.address;
 }
