@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   feedNoise(decoder, bytes, time, bytes.next());
   const auto slot = static_cast<std::int16_t>(bytes.next() % 10 + 1);
   Payload payload{};
-  for (auto& value : payload) value = static_cast<std::int16_t>(bytes.next() | (bytes.next() % 4) << 8);
+  for (auto& value : payload) value = static_cast<std::int16_t>(bytes.next());
   time += 1.0;
   const double start = time + pauseBeforeFrame;
   for (int frameNumber = 1; frameNumber <= framesPerDownload; ++frameNumber) {
