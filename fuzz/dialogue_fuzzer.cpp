@@ -86,7 +86,7 @@ class LineUart : public Uart {
   }
   std::uint8_t readRegister(std::uint16_t) override { return 0x20; }
   std::optional<LinkFault> fault() const override {
-    if (failed_) return LinkFault{"the device went away"};
+    if (failed_) return LinkFault{LinkFaultKind::Unplugged, "/dev/ttyUSB0"};
     return std::nullopt;
   }
   // The write that many writes from now fails, and the device with it.

@@ -10,13 +10,14 @@
 #include "console/screen_console.h"
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
+#include "link/device_uart.h"
 #include "platform/command_line.h"
 #include "platform/curses_terminal.h"
 #include "platform/monotonic_clock.h"
 #include "platform/serial_ports.h"
 #include "platform/simulated_display.h"
 #include "platform/termination.h"
-#include "platform/tty_uart.h"
+#include "platform/tty_device.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ int run(const kz417::CommandLine& options, const std::string& notice) {
   installTerminationHandlers();
   try {
     CursesTerminal terminal;
-    TtyUart uart(options.com1Device, options.com2Device);
     MonotonicClock clock;
+    TtyDevice device(clock);
+    DeviceUart uart(device, clock, options.com1Device, options.com2Device);
     ScreenConsole screen;
     OperatorConsole console{screen, terminal, terminal};
     drawFrame(screen, notice);

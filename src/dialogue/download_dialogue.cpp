@@ -140,7 +140,7 @@ DialogueStep goodQuestion(OperatorConsole& console) {
 // Why the download stopped, under the try-again question and clear of row
 // 22: the device's reason word-wrapped on rows 9 to 18, then what it means.
 void writeDownloadFault(ScreenConsole& screen, const LinkFault& fault) {
-  const int rows = writeNotice(screen, 9, 18, "Download stopped: " + fault.message);
+  const int rows = writeNotice(screen, 9, 18, "Download stopped: " + linkFaultText(fault, LinkFaultWording::ContinuingASentence));
   writeNotice(screen, 9 + rows + 1, 20, "The display did not get the whole sentence.");
 }
 

@@ -47,7 +47,7 @@ SerialPort askComPort(OperatorConsole& console, const std::optional<LinkFault>& 
   ScreenConsole& screen = console.screen;
   for (;;) {
     clearRows(screen, questionRow, 22);
-    if (notice) writeNotice(screen, noticeFirstRow, noticeLastRow, notice->message);
+    if (notice) writeNotice(screen, noticeFirstRow, noticeLastRow, linkFaultText(*notice));
     screen.moveCursor(questionRow, 1);
     screen.setColour(colourGrey);
     screen.writeText(portPrompt);

@@ -159,8 +159,7 @@ TEST(DialogueLinkFaults, DownloadStoppedByTheDeviceLeadsToTryAgainNotGood) {
 TEST(DialogueLinkFaults, LongFaultMessageKeepsToItsRows) {
   DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::TryAgain, "n"}});
   run.device.failFromWrite = 6;
-  run.device.failMessage =
-      "Cannot write to /dev/serial/by-id/" + std::string(900, 'x') + ": Device stopped taking bytes";
+  run.device.failure.device = "/dev/serial/by-id/" + std::string(900, 'x');
   ASSERT_EQ(run.run(), 0);
   const ScreenConsole& screen = run.promptOf(Q::TryAgain);
   EXPECT_EQ(fullRow(screen, 1), titleBar());

@@ -76,9 +76,9 @@ void SerialDevice::writeRegister(std::uint16_t address, std::uint8_t value) {
   if (setUpBegins) {
     ++setUps_;
     fault_.reset();
-    if (setUps_ <= failingSetUps) fault_ = LinkFault{"Cannot open /dev/ttyUSB0: No such file or directory"};
+    if (setUps_ <= failingSetUps) fault_ = LinkFault{LinkFaultKind::DeviceMissing, "/dev/ttyUSB0", 1, 2, "No such file or directory"};
   }
-  if (failFromWrite && writes_ == *failFromWrite) fault_ = LinkFault{failMessage};
+  if (failFromWrite && writes_ == *failFromWrite) fault_ = failure;
   ++writes_;
   if (fault_) return;
   if (value == 0x24 && (address == com1BaseAddress || address == com2BaseAddress) && !shownAtFirstFrame) {

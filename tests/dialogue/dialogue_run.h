@@ -80,7 +80,7 @@ class SerialDevice : public Uart {
   RecordingUart recorder;
   int failingSetUps = 0;                     // the first set-ups fail
   std::optional<std::size_t> failFromWrite;  // counted over the run, from 0
-  std::string failMessage = "Cannot write to /dev/ttyUSB0: Input/output error";
+  LinkFault failure{LinkFaultKind::Unplugged, "/dev/ttyUSB0", 1, 5, "Input/output error"};
   // The screen on show when the first frame's "$" went out.
   std::optional<ScreenConsole> shownAtFirstFrame;
 

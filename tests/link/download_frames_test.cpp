@@ -192,12 +192,13 @@ TEST_P(FaultDuringDownload, StopsSendingAndSaysWhy) {
   RecordingUart uart(&clock);
   const SerialPort port = serialPortFor(1);
   const std::size_t failingWrite = GetParam();
-  uart.failAfterWrites(failingWrite, "The serial device /dev/ttyUSB0 stopped taking data (Input/output error)");
+  const LinkFault unplugged{LinkFaultKind::Unplugged, "/dev/ttyUSB0", 0, 5};
+  uart.failAfterWrites(failingWrite, unplugged);
 
   const auto fault = sendDownloadFrames(uart, clock, port, 0x30, 24, inbod);
 
   ASSERT_TRUE(fault.has_value());
-  EXPECT_EQ(fault->message, "The serial device /dev/ttyUSB0 stopped taking data (Input/output error)");
+  EXPECT_EQ(*fault, unplugged);
   EXPECT_EQ(uart.writes().size(), failingWrite);
   // Nothing more was tried once the device failed: every write follows one
   // pause, and none and no status read follows the failing write.
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(AtWrite, FaultDuringDownload, ::testing::Values(0U, 1U,
 TEST(FaultDuringDownload, AFaultFromTheSetUpSendsNothing) {
   FakeClock clock;
   RecordingUart uart(&clock);
-  uart.failAfterWrites(0, "/dev/null is not a serial device");
+  uart.failAfterWrites(0, LinkFault{LinkFaultKind::NotSerialDevice, "/dev/null"});
   uart.writeRegister(0x3FC, 0x00);
   uart.clear();
   const auto fault = sendDownloadFrames(uart, clock, serialPortFor(1), 0x30, 24, inbod);

@@ -108,9 +108,8 @@ TEST(ComPortQuestion, ShowsWhyTheLastChoiceFailedEachTimeItAsks) {
   WatchedConsole console;
   console.keyboard.enter("5");
   console.keyboard.enter("2");
-  const LinkFault fault{
-      "Cannot open /dev/ttyUSB0: Permission denied \xE2\x80\x94 the user needs to be in the dialout group, "
-      "or another device can be named for this port when the program is started"};
+  LinkFault fault(LinkFaultKind::NoPermission, "/dev/ttyUSB0", 1, 13, "Permission denied");
+  fault.group = "dialout";
 
   const SerialPort port = askComPort(console.watched, fault);
 
@@ -121,11 +120,9 @@ TEST(ComPortQuestion, ShowsWhyTheLastChoiceFailedEachTimeItAsks) {
     EXPECT_EQ(shown.cursorColumn(), 66);
     EXPECT_EQ(fullRow(shown, 4).substr(0, 65), portPrompt);
     EXPECT_EQ(rowText(shown, 5), "");
-    EXPECT_EQ(rowText(shown, 6),
-              " Cannot open /dev/ttyUSB0: Permission denied - the user needs to be in the");
-    EXPECT_EQ(rowText(shown, 7),
-              " dialout group, or another device can be named for this port when the program");
-    EXPECT_EQ(rowText(shown, 8), " is started");
+    EXPECT_EQ(rowText(shown, 6), " Cannot open /dev/ttyUSB0 (Permission denied). The user needs to be in the");
+    EXPECT_EQ(rowText(shown, 7), " dialout group: sudo usermod -aG dialout \"$USER\", then log out and in again.");
+    EXPECT_EQ(rowText(shown, 8), "");
     for (int row = 9; row <= 24; ++row) EXPECT_EQ(rowText(shown, row), "") << "row " << row;
     EXPECT_EQ(rowText(shown, 2), "");
     EXPECT_EQ(shown.foreground(), 7);
@@ -163,10 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SerialLineSetUp, ReportsTheDeviceFaultAfterTheSixWrites) {
   RecordingUart uart;
-  uart.failAfterWrites(4, "/dev/null is not a serial device");
+  const LinkFault notSerial{LinkFaultKind::NotSerialDevice, "/dev/null", 1};
+  uart.failAfterWrites(4, notSerial);
   const auto fault = programSerialLine(uart, serialPortFor(1));
+  EXPECT_EQ(uart.writesTried(), 6U);
+  EXPECT_EQ(uart.writes().size(), 4U);
   ASSERT_TRUE(fault.has_value());
-  EXPECT_EQ(fault->message, "/dev/null is not a serial device");
+  EXPECT_EQ(*fault, notSerial);
 }
 
 TEST(SerialPortAddresses, FollowFromTheBaseAddress) {

@@ -49,7 +49,7 @@ void FakeClock::waitUntil(double deadline) {
 }
 
 void RecordingUart::writeRegister(std::uint16_t address, std::uint8_t value) {
-  if (failAfter_ && writeCount_ >= *failAfter_) fault_ = LinkFault{failMessage_};
+  if (failAfter_ && writeCount_ >= *failAfter_) fault_ = failure_;
   ++writeCount_;
   if (fault_) return;
   accesses.push_back({clock_ ? clock_->now() : 0.0, address, value, true});
@@ -80,9 +80,9 @@ std::vector<std::uint8_t> RecordingUart::sentBytes(std::uint16_t baseAddress) co
   return bytes;
 }
 
-void RecordingUart::failAfterWrites(std::size_t writes, std::string message) {
+void RecordingUart::failAfterWrites(std::size_t writes, LinkFault fault) {
   failAfter_ = writeCount_ + writes;
-  failMessage_ = std::move(message);
+  failure_ = std::move(fault);
 }
 
 std::string fullRow(const ScreenConsole& screen, int row) { return screen.rowText(row); }

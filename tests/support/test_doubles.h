@@ -83,15 +83,17 @@ class RecordingUart : public Uart {
   // The bytes written to a transmit holding register at this base address.
   std::vector<std::uint8_t> sentBytes(std::uint16_t baseAddress) const;
   // From the given write on (counting writes from 0), the device fails.
-  void failAfterWrites(std::size_t writes, std::string message);
+  void failAfterWrites(std::size_t writes, LinkFault fault);
   void clear() { accesses.clear(); }
+  // Every write asked for, also those a failed device did not take.
+  std::size_t writesTried() const { return writeCount_; }
 
   std::vector<RegisterAccess> accesses;
 
  private:
   Clock* clock_;
   std::optional<std::size_t> failAfter_;
-  std::string failMessage_;
+  LinkFault failure_;
   std::optional<LinkFault> fault_;
   std::size_t writeCount_ = 0;
 };

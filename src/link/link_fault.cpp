@@ -1,0 +1,100 @@
+// Every word the operator reads about a failed serial device.
+#include "link/link_fault.h"
+
+#include <cstdio>
+
+namespace kz417 {
+
+namespace {
+
+std::string portName(const LinkFault& fault) {
+  return fault.portNumber > 0 ? "COM" + std::to_string(fault.portNumber) : "the port";
+}
+
+std::string comOption(const LinkFault& fault) {
+  return fault.portNumber > 0 ? "--com" + std::to_string(fault.portNumber) : "--com1 or --com2";
+}
+
+// Where a wrong device was named: how to name the right one.
+std::string nameAnother(const LinkFault& fault) {
+  return "Name the serial device with " + comOption(fault) +
+         " DEVICE; kz417-download --list-ports shows the serial devices present.";
+}
+
+// " (Permission denied)", or nothing when the system gave no reason.
+std::string becauseOf(const LinkFault& fault) {
+  return fault.systemReason.empty() ? "" : " (" + fault.systemReason + ")";
+}
+
+std::string secondsText(double seconds) {
+  if (seconds == 1.0) return "1 second";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g seconds", seconds);
+  return text;
+}
+
+std::string permissionAdvice(const LinkFault& fault) {
+  if (fault.group.empty())
+    return "Only the superuser may open it: give the device to a group such as dialout, or name another with " +
+           comOption(fault) + " DEVICE.";
+  if (fault.groupNeedsNewLogin)
+    return "The user is in the " + fault.group +
+           " group, but this session started before that: log out and in again.";
+  return "The user needs to be in the " + fault.group + " group: sudo usermod -aG " + fault.group +
+         " \"$USER\", then log out and in again.";
+}
+
+struct Words {
+  bool startsWithDevice;  // the device's own name comes first and keeps its letters
+  std::string text;
+};
+
+Words wordsFor(const LinkFault& fault) {
+  const std::string& device = fault.device;
+  const std::string stopped = "The serial device " + device + " stopped taking data";
+  switch (fault.kind) {
+    case LinkFaultKind::NotNamed:
+      return {false, "No serial device is named for " + portName(fault) + ". " + nameAnother(fault)};
+    case LinkFaultKind::DeviceMissing:
+      return {true, device + " is not there" + becauseOf(fault) + ". Plug the adapter in, or " +
+                        "name the serial device with " + comOption(fault) +
+                        " DEVICE; kz417-download --list-ports shows the serial devices present."};
+    case LinkFaultKind::NoPermission:
+      return {false, "Cannot open " + device + becauseOf(fault) + ". " + permissionAdvice(fault)};
+    case LinkFaultKind::InUse:
+      return {true, device + " is in use by another program. End that program, or choose another port."};
+    case LinkFaultKind::NotSerialDevice:
+      return {true, device + " is not a serial device. " + nameAnother(fault)};
+    case LinkFaultKind::OwnTerminal:
+      return {true, device + " is the terminal this program runs in, not a serial device. " + nameAnother(fault)};
+    case LinkFaultKind::CannotOpen:
+      return {false, "Cannot open " + device + becauseOf(fault) + "."};
+    case LinkFaultKind::SettingsRefused:
+      return {true, device + " did not take the line settings (4800 baud, 8 data bits, no parity, 1 stop bit, "
+                             "no flow control)" + becauseOf(fault) + "."};
+    case LinkFaultKind::StoppedTakingData:
+      return {false, stopped + " (nothing was sent for " + secondsText(fault.stalledSeconds) +
+                         "). Check the adapter and its cable."};
+    case LinkFaultKind::Unplugged:
+      return {false, stopped + (fault.systemReason.empty() ? " (it hung up)" : becauseOf(fault)) +
+                         ": it was unplugged or went away. Plug it in again."};
+    case LinkFaultKind::DeviceFailed:
+      return {false, stopped + becauseOf(fault) + "."};
+    case LinkFaultKind::NotSetUp:
+      if (fault.portNumber > 0) return {true, portName(fault) + " has not been set up."};
+      return {false, "The port has not been set up."};
+  }
+  return {false, stopped + "."};
+}
+
+}  // namespace
+
+std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording) {
+  Words words = wordsFor(fault);
+  const char first = words.text.empty() ? '\0' : words.text[0];
+  if (wording == LinkFaultWording::ContinuingASentence && !words.startsWithDevice && first >= 'A' && first <= 'Z')
+    words.text[0] = static_cast<char>(first - 'A' + 'a');
+  return words.text;
+}
+
+}  // namespace kz417

@@ -1,0 +1,257 @@
+#include "platform/tty_device.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace kz417 {
+
+namespace {
+
+// Half a millisecond between looks at a queue: a byte at 4800 baud takes
+// 2.083 ms.
+constexpr double queueLookInterval = 0.0005;
+
+// A pseudo-terminal and some drivers have no modem lines; that is no fault.
+bool noModemLines(int error) { return error == ENOTTY || error == EINVAL; }
+
+// The terminal the operator is looking at: /dev/tty, or the device behind
+// standard input, output or error. Its settings and bytes are the screen's.
+bool isOwnTerminal(int fd) {
+  struct stat device{};
+  if (fstat(fd, &device) != 0) return false;
+  if (device.st_rdev == makedev(5, 0)) return true;
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat terminal{};
+    if (isatty(standard) && fstat(standard, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
+        terminal.st_rdev == device.st_rdev)
+      return true;
+  }
+  return false;
+}
+
+// The group that may read and write the device, empty when only its owner
+// may (a root-only device); and whether the user is listed in that group
+// while this session, started before, is not yet in it.
+void findAccessGroup(const std::string& path, LinkFault& fault) {
+  struct stat status{};
+  if (stat(path.c_str(), &status) != 0) return;
+  if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || status.st_gid == 0) return;
+  const group* owner = getgrgid(status.st_gid);
+  if (!owner) return;
+  fault.group = owner->gr_name;
+
+  const passwd* user = getpwuid(getuid());
+  bool listed = user && user->pw_gid == status.st_gid;
+  for (char** member = owner->gr_mem; user && !listed && member && *member; ++member)
+    listed = std::strcmp(*member, user->pw_name) == 0;
+  std::vector<gid_t> session(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)) + 1);
+  const int count = getgroups(static_cast<int>(session.size()), session.data());
+  session.resize(static_cast<std::size_t>(std::max(count, 0)));
+  const bool inSession =
+      getegid() == status.st_gid || std::find(session.begin(), session.end(), status.st_gid) != session.end();
+  fault.groupNeedsNewLogin = listed && !inSession;
+}
+
+// Sets DTR and RTS; 0, or the errno of the ioctl that failed.
+int setLines(int fd, bool dataTerminalReady, bool requestToSend) {
+  int on = 0;
+  int off = 0;
+  (dataTerminalReady ? on : off) |= TIOCM_DTR;
+  (requestToSend ? on : off) |= TIOCM_RTS;
+  for (auto [request, lines] : {std::pair{TIOCMBIC, off}, std::pair{TIOCMBIS, on}}) {
+    if (lines == 0) continue;
+    if (ioctl(fd, request, &lines) != 0 && !noModemLines(errno)) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LinkFault deviceOpenFault(const std::string& path, int error) {
+  LinkFault fault(LinkFaultKind::CannotOpen, path, 0, error, std::strerror(error));
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      fault.kind = LinkFaultKind::NoPermission;
+      findAccessGroup(path, fault);
+      break;
+    case EBUSY:
+    case EWOULDBLOCK:
+      fault.kind = LinkFaultKind::InUse;
+      break;
+    case ENOTTY:
+    case EISDIR:
+      fault.kind = LinkFaultKind::NotSerialDevice;
+      break;
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+    case EIO:  // a ttyS node with no serial controller behind it
+      fault.kind = LinkFaultKind::DeviceMissing;
+      break;
+    default:
+      fault.kind = LinkFaultKind::CannotOpen;
+      break;
+  }
+  return fault;
+}
+
+TtyDevice::TtyDevice(Clock& clock) : clock_(clock) {}
+
+TtyDevice::~TtyDevice() { release(clock_.now()); }
+
+LinkFault TtyDevice::faultOf(LinkFaultKind kind, int error) const {
+  return LinkFault{kind, path_, 0, error, error != 0 ? std::strerror(error) : ""};
+}
+
+LinkFault TtyDevice::lineFault(int error) const {
+  const bool wentAway = error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+  return faultOf(wentAway ? LinkFaultKind::Unplugged : LinkFaultKind::DeviceFailed, error);
+}
+
+bool TtyDevice::hungUp() const {
+  pollfd watch{descriptor_, 0, 0};
+  return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLNVAL | POLLERR));
+}
+
+bool TtyDevice::pause(double deadline) {
+  try {
+    clock_.waitUntil(std::min(clock_.now() + queueLookInterval, deadline));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::optional<LinkFault> TtyDevice::open(const std::string& device, const LineSettings& settings) {
+  release(clock_.now());
+  path_ = device;
+  // Only a character device is ever opened: opening anything else could
+  // have effects of its own, and nothing is written to it.
+  struct stat status{};
+  if (stat(device.c_str(), &status) != 0) return deviceOpenFault(device, errno);
+  if (!S_ISCHR(status.st_mode)) return faultOf(LinkFaultKind::NotSerialDevice, 0);
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return deviceOpenFault(device, errno);
+
+  // From here on a fault closes the device again, with nothing written.
+  auto refuse = [&](LinkFault fault) {
+    flock(fd, LOCK_UN);
+    close(fd);
+    return fault;
+  };
+  if (!isatty(fd)) return refuse(faultOf(LinkFaultKind::NotSerialDevice, 0));
+  if (isOwnTerminal(fd)) return refuse(faultOf(LinkFaultKind::OwnTerminal, 0));
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    return refuse(faultOf(error == EWOULDBLOCK ? LinkFaultKind::InUse : LinkFaultKind::CannotOpen, error));
+  }
+  // Keeps other programs from opening it while it is ours (root passes).
+  if (ioctl(fd, TIOCEXCL) != 0 && !noModemLines(errno)) return refuse(faultOf(LinkFaultKind::CannotOpen, errno));
+  // Input only: the line is one-way. Output queued here is a byte of an
+  // earlier set-up still on its way, and discarding it on a pseudo-terminal
+  // deletes what the far end has not read yet.
+  tcflush(fd, TCIFLUSH);
+
+  if (settings.baud != 4800) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
+  constexpr speed_t speed = B4800;
+  termios wanted{};
+  if (tcgetattr(fd, &wanted) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
+  // Raw: no flow control, no translation of any byte, no echo, no signals;
+  // 8 data bits, no parity, 1 stop bit.
+  cfmakeraw(&wanted);
+  wanted.c_iflag = 0;
+  wanted.c_oflag = 0;
+  wanted.c_lflag = 0;
+  constexpr tcflag_t formatFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | CREAD | CLOCAL;
+  wanted.c_cflag = (wanted.c_cflag & ~formatFlags) | CS8 | CREAD | CLOCAL;
+  wanted.c_cc[VMIN] = 0;
+  wanted.c_cc[VTIME] = 0;
+  cfsetospeed(&wanted, speed);
+  cfsetispeed(&wanted, speed);
+
+  // A driver may raise DTR and RTS as it takes new settings; the line wants
+  // them off before and after.
+  if (const int error = setLines(fd, false, false)) return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
+  if (tcsetattr(fd, TCSANOW, &wanted) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
+  termios taken{};
+  if (tcgetattr(fd, &taken) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
+  const bool sameSpeed =
+      cfgetospeed(&taken) == speed && (cfgetispeed(&taken) == speed || cfgetispeed(&taken) == B0);
+  if (!sameSpeed || taken.c_iflag != wanted.c_iflag || taken.c_oflag != wanted.c_oflag ||
+      taken.c_lflag != wanted.c_lflag || (taken.c_cflag & formatFlags) != (wanted.c_cflag & formatFlags))
+    return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
+  if (const int error = setLines(fd, false, false)) return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
+  descriptor_ = fd;
+  return std::nullopt;
+}
+
+std::optional<LinkFault> TtyDevice::setModemLines(bool dataTerminalReady, bool requestToSend) {
+  if (descriptor_ < 0) return faultOf(LinkFaultKind::NotSetUp, 0);
+  if (const int error = setLines(descriptor_, dataTerminalReady, requestToSend))
+    return faultOf(LinkFaultKind::SettingsRefused, error);
+  return std::nullopt;
+}
+
+std::optional<LinkFault> TtyDevice::writeByte(std::uint8_t byte, double deadline) {
+  if (descriptor_ < 0) return faultOf(LinkFaultKind::NotSetUp, 0);
+  for (;;) {
+    const ssize_t written = write(descriptor_, &byte, 1);
+    if (written == 1) return std::nullopt;
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return lineFault(errno);
+    // Full: wait for room, but not for ever.
+    if (hungUp()) return faultOf(LinkFaultKind::Unplugged, 0);
+    if (clock_.now() >= deadline || !pause(deadline)) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+  }
+}
+
+std::optional<LinkFault> TtyDevice::waitUntilSent(double deadline) {
+  if (descriptor_ < 0) return faultOf(LinkFaultKind::NotSetUp, 0);
+  for (;;) {
+    int queued = 0;
+    if (ioctl(descriptor_, TIOCOUTQ, &queued) != 0) {
+      if (noModemLines(errno)) return std::nullopt;  // the driver cannot say; the pauses pace the line
+      return lineFault(errno);
+    }
+    if (queued == 0) return std::nullopt;
+    if (hungUp()) return faultOf(LinkFaultKind::Unplugged, 0);
+    if (clock_.now() >= deadline || !pause(deadline)) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+  }
+}
+
+void TtyDevice::release(double drainDeadline) {
+  if (descriptor_ < 0) return;
+  // What was handed to the device may still be on its way: give it until
+  // the deadline. close() would wait for it too, on a serial driver for up
+  // to its closing_wait (30 seconds unless set otherwise), so whatever a
+  // stalled device still holds after that is discarded. Nothing is
+  // discarded when nothing is queued: a pseudo-terminal reports an empty
+  // queue while its last byte is still on the way to the far end.
+  int queued = 0;
+  bool known = ioctl(descriptor_, TIOCOUTQ, &queued) == 0;
+  while (known && queued > 0 && clock_.now() < drainDeadline && !hungUp() && pause(drainDeadline))
+    known = ioctl(descriptor_, TIOCOUTQ, &queued) == 0;
+  if (!known || queued > 0) tcflush(descriptor_, TCOFLUSH);
+  flock(descriptor_, LOCK_UN);
+  ioctl(descriptor_, TIOCNXCL);
+  close(descriptor_);
+  descriptor_ = -1;
+}
+
+}  // namespace kz417

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "link/clock.h"
+#include "link/serial_device.h"
+
+namespace kz417 {
+
+// A Linux serial device (a tty: /dev/ttyS*, /dev/ttyUSB*, a pseudo-terminal)
+// as the download line's SerialDevice. Opened with O_NOCTTY and O_NONBLOCK,
+// taken for exclusive use (flock, then TIOCEXCL), set raw through termios and
+// read back, since tcsetattr succeeds when any one change took. "Sent" is
+// the kernel's output queue (TIOCOUTQ) polled with short waits on the Clock.
+class TtyDevice : public SerialDevice {
+ public:
+  explicit TtyDevice(Clock& clock);
+  ~TtyDevice() override;
+  TtyDevice(const TtyDevice&) = delete;
+  TtyDevice& operator=(const TtyDevice&) = delete;
+
+  std::optional<LinkFault> open(const std::string& device, const LineSettings& settings) override;
+  std::optional<LinkFault> setModemLines(bool dataTerminalReady, bool requestToSend) override;
+  std::optional<LinkFault> writeByte(std::uint8_t byte, double deadline) override;
+  std::optional<LinkFault> waitUntilSent(double deadline) override;
+  void release(double drainDeadline) override;
+
+  bool isOpen() const { return descriptor_ >= 0; }
+
+ private:
+  LinkFault faultOf(LinkFaultKind kind, int error) const;
+  // A write or queue error: a device that went away, or some other failure.
+  LinkFault lineFault(int error) const;
+  bool hungUp() const;
+  // A short wait on the clock, never past the deadline; false when the run
+  // is ending (a terminating signal) and the wait was cut short.
+  bool pause(double deadline);
+
+  Clock& clock_;
+  int descriptor_ = -1;
+  std::string path_;
+};
+
+// Why a device cannot be opened, for errno `error` of stat() or open(): the
+// kind, and for a permission fault the group that owns the device.
+LinkFault deviceOpenFault(const std::string& path, int error);
+
+}  // namespace kz417
