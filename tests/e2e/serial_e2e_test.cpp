@@ -182,34 +182,42 @@ TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
   EXPECT_EQ(settings.c_lflag, 0U);
 }
 
+// A device that was there at the start and is gone when the port is
+// chosen: told under the port question, which is asked again.
 TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
-  char pattern[] = "/tmp/kz417-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string missing = std::string(pattern) + "/ttyUSB0";
+  SerialLine line;
+  const std::string path = line.path();
   SessionOptions options;
-  options.arguments = {"--com1", "/dev/null", "--com2", missing};
+  options.arguments = {"--com1", path};
   TerminalSession session(options);
   reachPortQuestion(session);
+  line.hangUp();
 
   answer(session, "1");
-  ASSERT_TRUE(session.waitForRow(6, " /dev/null is not a serial device")) << session.screenDump();
-  ASSERT_TRUE(session.waitForRow(4, " Enter the COM port number to use (1 or 2) and press <ENTER>   :"))
-      << session.screenDump();
-  EXPECT_TRUE(session.waitFor([&] { return session.cursorRow() == 4 && session.cursorColumn() == 66; }))
-      << session.cursorRow() << "," << session.cursorColumn();
-
-  answer(session, "2");
-  ASSERT_TRUE(session.waitForRow(6, " Cannot open " + missing + ": No such file or directory"))
-      << session.screenDump();
-  // A device that is not there comes with how to name the right one.
-  EXPECT_EQ(session.rowText(7), " Name the device with --com2 DEVICE; kz417-download --list-ports shows the");
-  EXPECT_EQ(session.rowText(8), " serial devices present.");
-  EXPECT_EQ(session.rowText(24), "");
-  EXPECT_EQ(session.rowText(1).substr(0, 29), "KZ-417 NMEA Sentence Download");
+  const ScreenState askedAgain = ScreenState{}
+                                     .row(4, " Enter the COM port number to use (1 or 2) and press <ENTER>   :")
+                                     .row(5, "")
+                                     .row(9, "")
+                                     .row(24, "")
+                                     .holding(1, "KZ-417 NMEA Sentence Download")
+                                     .cursor(4, 66);
+  // Word-wrapped on rows 6 to 8, wherever the device's name makes it break.
+  const std::string told = path + " is not there (No such file or directory). Plug the adapter in, or name the "
+                           "serial device with --com1 DEVICE; kz417-download --list-ports shows the serial devices "
+                           "present.";
+  auto notice = [&] {
+    std::string rows;
+    for (int row = 6; row <= 8; ++row) {
+      const std::string text = session.rowText(row);
+      rows += (row > 6 ? " " : "") + (text.empty() ? text : text.substr(1));
+    }
+    return rows;
+  };
+  ASSERT_TRUE(session.waitFor([&] { return session.differencesFrom(askedAgain).empty() && notice() == told; }))
+      << session.differencesFrom(askedAgain) << notice() << "\n" << session.screenDump();
 
   answer(session, "quit");
   EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
-  rmdir(pattern);
 }
 
 TEST(SerialLine, ADeviceInUseIsTakenOnceTheOtherProgramLetsGo) {
@@ -223,7 +231,10 @@ TEST(SerialLine, ADeviceInUseIsTakenOnceTheOtherProgramLetsGo) {
   reachPortQuestion(session);
 
   answer(session, "2");
-  ASSERT_TRUE(session.waitForRow(6, " " + line.path() + " is in use by another program")) << session.screenDump();
+  ASSERT_TRUE(session.waitForScreen(ScreenState{}
+                                        .row(4, " Enter the COM port number to use (1 or 2) and press <ENTER>   :")
+                                        .holding(6, line.path() + " is in use by another program.")
+                                        .cursor(4, 66)));
   close(other);
   answer(session, "2");
   ASSERT_TRUE(session.waitForText(5, "Enter the memory location number")) << session.screenDump();
@@ -243,7 +254,7 @@ TEST(SerialLine, ADeviceThatGoesAwayMidDownloadIsReportedAndNothingHangs) {
   line.hangUp();
 
   // The try-again question, with the reason under it.
-  const std::vector<std::string> told{"Do you want to try again (Y/N):", "The serial device " + line.path(),
+  const std::vector<std::string> told{"Do you want to try again (Y/N):", "the serial device " + line.path(),
                                       "stopped taking data", "(Input/output error)"};
   EXPECT_TRUE(session.waitFor([&] {
     const std::string screen = session.screenDump();

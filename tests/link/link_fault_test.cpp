@@ -1,0 +1,96 @@
+// The words for each kind of link fault: the one table the operator reads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "link/link_fault.h"
+
+namespace kz417 {
+namespace {
+
+LinkFault withGroup(std::string group, bool needsNewLogin) {
+  LinkFault fault(LinkFaultKind::NoPermission, "/dev/ttyUSB0", 1, 13, "Permission denied");
+  fault.group = std::move(group);
+  fault.groupNeedsNewLogin = needsNewLogin;
+  return fault;
+}
+
+LinkFault stalledFor(double seconds) {
+  LinkFault fault(LinkFaultKind::StoppedTakingData, "/dev/ttyUSB0", 1);
+  fault.stalledSeconds = seconds;
+  return fault;
+}
+
+struct WordsCase {
+  const char* name;
+  LinkFault fault;
+  std::string sentence;
+};
+
+const std::string listPorts = "kz417-download --list-ports shows the serial devices present.";
+
+const WordsCase wordsCases[] = {
+    {"NotNamed", LinkFault(LinkFaultKind::NotNamed, "", 2),
+     "No serial device is named for COM2. Name the serial device with --com2 DEVICE; " + listPorts},
+    {"DeviceMissing", LinkFault(LinkFaultKind::DeviceMissing, "/dev/ttyUSB7", 1, 2, "No such file or directory"),
+     "/dev/ttyUSB7 is not there (No such file or directory). Plug the adapter in, or name the serial device with "
+     "--com1 DEVICE; " + listPorts},
+    {"NoPermissionNotInTheGroup", withGroup("dialout", false),
+     "Cannot open /dev/ttyUSB0 (Permission denied). The user needs to be in the dialout group: sudo usermod -aG "
+     "dialout \"$USER\", then log out and in again."},
+    {"NoPermissionGroupNotYetInTheSession", withGroup("uucp", true),
+     "Cannot open /dev/ttyUSB0 (Permission denied). The user is in the uucp group, but this session started before "
+     "that: log out and in again."},
+    {"NoPermissionOnlyTheSuperuser", withGroup("", false),
+     "Cannot open /dev/ttyUSB0 (Permission denied). Only the superuser may open it: give the device to a group such "
+     "as dialout, or name another with --com1 DEVICE."},
+    {"InUse", LinkFault(LinkFaultKind::InUse, "/dev/ttyS1", 2),
+     "/dev/ttyS1 is in use by another program. End that program, or choose another port."},
+    {"NotSerialDevice", LinkFault(LinkFaultKind::NotSerialDevice, "/dev/null", 1),
+     "/dev/null is not a serial device. Name the serial device with --com1 DEVICE; " + listPorts},
+    {"OwnTerminal", LinkFault(LinkFaultKind::OwnTerminal, "/dev/tty", 1),
+     "/dev/tty is the terminal this program runs in, not a serial device. Name the serial device with --com1 "
+     "DEVICE; " + listPorts},
+    {"CannotOpen", LinkFault(LinkFaultKind::CannotOpen, "/dev/ttyS0", 1, 24, "Too many open files"),
+     "Cannot open /dev/ttyS0 (Too many open files)."},
+    {"SettingsRefused", LinkFault(LinkFaultKind::SettingsRefused, "/dev/ttyUSB0", 1),
+     "/dev/ttyUSB0 did not take the line settings (4800 baud, 8 data bits, no parity, 1 stop bit, no flow "
+     "control)."},
+    {"StoppedTakingDataForOneSecond", stalledFor(1.0),
+     "The serial device /dev/ttyUSB0 stopped taking data (nothing was sent for 1 second). Check the adapter and its "
+     "cable."},
+    {"StoppedTakingDataForAQuarter", stalledFor(0.25),
+     "The serial device /dev/ttyUSB0 stopped taking data (nothing was sent for 0.25 seconds). Check the adapter and "
+     "its cable."},
+    {"UnpluggedWithAReason", LinkFault(LinkFaultKind::Unplugged, "/dev/ttyUSB0", 1, 5, "Input/output error"),
+     "The serial device /dev/ttyUSB0 stopped taking data (Input/output error): it was unplugged or went away. Plug "
+     "it in again."},
+    {"UnpluggedHungUp", LinkFault(LinkFaultKind::Unplugged, "/dev/ttyUSB0", 1),
+     "The serial device /dev/ttyUSB0 stopped taking data (it hung up): it was unplugged or went away. Plug it in "
+     "again."},
+    {"DeviceFailed", LinkFault(LinkFaultKind::DeviceFailed, "COM3", 1, 31, "A device attached is not functioning"),
+     "The serial device COM3 stopped taking data (A device attached is not functioning)."},
+    {"NotSetUp", LinkFault(LinkFaultKind::NotSetUp, "/dev/ttyS1", 2), "COM2 has not been set up."},
+};
+
+class LinkFaultWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(LinkFaultWords, SayTheDeviceTheCauseAndWhatToDo) {
+  EXPECT_EQ(linkFaultText(GetParam().fault), GetParam().sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinkFaultWords, ::testing::ValuesIn(wordsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// After "Download stopped: " the words go on in small letters, but a
+// device's own name keeps its letters.
+TEST(LinkFaultWords, ContinuingASentenceBeginsSmallSaveForADeviceName) {
+  constexpr auto continuing = LinkFaultWording::ContinuingASentence;
+  EXPECT_EQ(linkFaultText(stalledFor(1.0), continuing).substr(0, 18), "the serial device ");
+  EXPECT_EQ(linkFaultText(withGroup("dialout", false), continuing).substr(0, 12), "cannot open ");
+  EXPECT_EQ(linkFaultText(LinkFault(LinkFaultKind::InUse, "COM3", 1), continuing).substr(0, 5), "COM3 ");
+  EXPECT_EQ(linkFaultText(LinkFault(LinkFaultKind::NotSetUp, "COM3", 2), continuing).substr(0, 5), "COM2 ");
+}
+
+}  // namespace
+}  // namespace kz417
