@@ -13,11 +13,32 @@ class Clock;
 class Uart;
 struct SerialPort;
 
+// The frame, once for the whole system: the frame builder, the decoder that
+// reads frames back and the memory location question all take it from here.
+//
+// A download is ten frames of ten bytes: "$", the slot character, the seven
+// payload bytes, then the check byte in frame 1 and the repeat check byte in
+// frames 2 to 10. Before each frame a pause of 0.1 s, after each of the
+// first nine bytes of a frame one of 0.01 s, none after the check byte.
 inline constexpr int downloadFrameLength = 10;
 inline constexpr int framesPerDownload = 10;
 inline constexpr std::uint8_t frameStart = 0x24;  // "$"
+inline constexpr int slotCharacterIndex = 1;
+inline constexpr int payloadIndex = 2;  // payload bytes 1 to 7 follow at 2 to 8
+inline constexpr int checkByteIndex = downloadFrameLength - 1;
 inline constexpr double pauseBeforeFrame = 0.1;
 inline constexpr double pauseAfterByte = 0.01;
+
+// The pause the sender owes before the frame's byte at INDEX (0 to 9): the
+// frame's own pause before its "$", the pause after the byte before it
+// otherwise.
+constexpr double pauseBeforeByte(int index) { return index == 0 ? pauseBeforeFrame : pauseAfterByte; }
+
+// Memory locations 1 to 10: slot characters "0" to "9", slot terms 24 to 60.
+constexpr std::int16_t slotCharacterOf(int slot) { return static_cast<std::int16_t>(slot + 47); }
+constexpr std::int16_t slotTermOf(int slot) { return static_cast<std::int16_t>((slot - 1) * 4 + 24); }
+constexpr bool isSlotCharacter(int byte) { return byte >= slotCharacterOf(1) && byte <= slotCharacterOf(10); }
+constexpr int slotOfCharacter(int byte) { return byte - slotCharacterOf(1) + 1; }
 
 using DownloadFrame = std::array<std::uint8_t, downloadFrameLength>;
 

@@ -48,11 +48,11 @@ DownloadFrame buildDownloadFrame(int frameNumber, std::int16_t slotCharacter, st
   const std::int16_t check = checkByte(payload);
   DownloadFrame frame{};
   frame[0] = frameStart;
-  frame[1] = wholeByte(slotCharacter, "slot character");
-  for (std::size_t i = 0; i < payload.size(); ++i) frame[2 + i] = wholeByte(payload[i], "payload value");
+  frame[slotCharacterIndex] = wholeByte(slotCharacter, "slot character");
+  for (std::size_t i = 0; i < payload.size(); ++i) frame[payloadIndex + i] = wholeByte(payload[i], "payload value");
   // Only the first frame carries the plain check byte; the repeats carry it
   // mixed with the slot, and nothing is escaped.
-  frame[downloadFrameLength - 1] = lowByte(frameNumber == 1 ? check : repeatCheckByte(check, slotTerm));
+  frame[checkByteIndex] = lowByte(frameNumber == 1 ? check : repeatCheckByte(check, slotTerm));
   return frame;
 }
 
@@ -82,13 +82,13 @@ std::optional<LinkFault> sendDownloadFrames(Uart& uart, Clock& clock, const Seri
   for (int frameNumber = 1; frameNumber <= framesPerDownload; ++frameNumber) {
     const DownloadFrame frame = buildDownloadFrame(frameNumber, slotCharacter, slotTerm, payload);
     waitSeconds(clock, static_cast<float>(pauseBeforeFrame));
-    for (int i = 0; i < downloadFrameLength - 1; ++i) {
+    for (int i = 0; i < checkByteIndex; ++i) {
       sendFrameByte(uart, clock, port, frame[static_cast<std::size_t>(i)]);
       if (auto fault = uart.fault()) return fault;
     }
     // The check byte goes out with no status read and no pause: the pause
     // before the next frame covers its time on the line.
-    uart.writeRegister(port.baseAddress, frame[downloadFrameLength - 1]);
+    uart.writeRegister(port.baseAddress, frame[checkByteIndex]);
     if (auto fault = uart.fault()) return fault;
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "link/frame_decoder.h"
 
+#include "link/download_frame.h"
 #include "sentence/sentence_definition.h"
 
 #include <algorithm>
@@ -10,20 +11,19 @@
 namespace kz417 {
 namespace {
 
-constexpr std::uint8_t frameStartByte = 0x24;  // "$"
-constexpr int frameLength = 10;
-constexpr int downloadFrames = 10;
-constexpr double framePause = 0.1;
-constexpr double bytePause = 0.01;
+// What the check byte of a frame in this slot with this payload is: the
+// plain one in the first frame of a download, the repeat one after it.
+std::uint8_t checkFor(int slot, const FramePayload& bytes, bool first) {
+  Payload payload{};
+  std::copy(bytes.begin(), bytes.end(), payload.begin());
+  const std::int16_t check = checkByte(payload);
+  return static_cast<std::uint8_t>(first ? check : repeatCheckByte(check, slotTermOf(slot)));
+}
 
-bool isSlotCharacter(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
-
-std::uint8_t slotTermOf(int slot) { return static_cast<std::uint8_t>((slot - 1) * 4 + 24); }
-
-std::uint8_t payloadXor(const FramePayload& payload) {
-  std::uint8_t check = 0;
-  for (std::uint8_t byte : payload) check ^= byte;
-  return check;
+FramePayload payloadOf(const std::uint8_t* bytes) {
+  FramePayload payload{};
+  std::copy(bytes, bytes + payloadLength, payload.begin());
+  return payload;
 }
 
 std::string hexByte(std::uint8_t byte) {
@@ -112,13 +112,13 @@ std::string describeDefinition(int slot, const FramePayload& p) {
   return text;
 }
 
-FrameDecoder::FrameDecoder(DecoderTiming timing) : timing_(timing) {}
+FrameDecoder::FrameDecoder(DecoderTiming timing) : timing_(timing), pauses_(timing.tolerance) {}
 
 void FrameDecoder::feed(std::uint8_t byte, double time) {
   if (lastArrival_ && time - *lastArrival_ >= timing_.downloadGap) finish();
   std::optional<double> previous = lastArrival_;
   lastArrival_ = time;
-  push({byte, time}, previous);
+  push({byte, time, arrivals_++}, previous);
 }
 
 void FrameDecoder::quiet(double now) {
@@ -142,7 +142,7 @@ std::vector<DecoderEvent> FrameDecoder::take() { return std::exchange(events_, {
 
 void FrameDecoder::push(Arrival arrival, std::optional<double> previous) {
   if (frame_.empty()) {
-    if (arrival.byte == frameStartByte) {
+    if (arrival.byte == frameStart) {
       frame_.push_back(arrival);
       beforeFrame_ = previous;
     } else {
@@ -159,16 +159,16 @@ void FrameDecoder::push(Arrival arrival, std::optional<double> previous) {
     return;
   }
   frame_.push_back(arrival);
-  if (frame_.size() == frameLength) frameComplete();
+  if (frame_.size() == downloadFrameLength) frameComplete();
 }
 
 void FrameDecoder::frameComplete() {
-  FramePayload payload;
-  for (int i = 0; i < 7; ++i) payload[i] = frame_[2 + i].byte;
-  std::uint8_t first = payloadXor(payload);
-  std::uint8_t check = frame_[9].byte;
-  int slot = frame_[1].byte - '0' + 1;
-  if (check == first || check == (first ^ slotTermOf(slot))) {
+  std::array<std::uint8_t, downloadFrameLength> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = frame_[i].byte;
+  const FramePayload payload = payloadOf(&bytes[payloadIndex]);
+  const std::uint8_t check = bytes[checkByteIndex];
+  const int slot = slotOfCharacter(bytes[slotCharacterIndex]);
+  if (check == checkFor(slot, payload, true) || check == checkFor(slot, payload, false)) {
     acceptFrame();
     return;
   }
@@ -178,7 +178,7 @@ void FrameDecoder::frameComplete() {
   // as a frame's pause it surely does.
   std::size_t next = 0;
   for (std::size_t p = 1; p < frame_.size(); ++p) {
-    bool start = frame_[p].byte == frameStartByte && (p + 1 == frame_.size() || isSlotCharacter(frame_[p + 1].byte));
+    bool start = frame_[p].byte == frameStart && (p + 1 == frame_.size() || isSlotCharacter(frame_[p + 1].byte));
     if (!start) continue;
     if (next == 0) next = p;
     if (frame_[p].time - frame_[p - 1].time >= timing_.frameGap) {
@@ -203,22 +203,18 @@ void FrameDecoder::acceptFrame() {
   flushStray();
   DecodedFrame frame;
   frame.time = frame_.front().time;
-  frame.slot = frame_[1].byte - '0' + 1;
-  for (int i = 0; i < 7; ++i) frame.payload[i] = frame_[2 + i].byte;
-  frame.check = frame_[9].byte;
-  std::uint8_t first = payloadXor(frame.payload);
-  std::uint8_t repeat = first ^ slotTermOf(frame.slot);
-  bool claimsFirst = frame.check == first;
-  bool claimsRepeat = frame.check == repeat;
-  if (beforeFrame_) frame.pauseBefore = frame.time - *beforeFrame_;
-  frame.shortestByteGap = frame_[1].time - frame_[0].time;
-  for (std::size_t i = 1; i < frame_.size(); ++i) {
-    frame.shortestByteGap = std::min(frame.shortestByteGap, frame_[i].time - frame_[i - 1].time);
-  }
+  frame.slot = slotOfCharacter(frame_[slotCharacterIndex].byte);
+  for (int i = 0; i < payloadLength; ++i) frame.payload[i] = frame_[payloadIndex + i].byte;
+  frame.check = frame_[checkByteIndex].byte;
+  const std::uint8_t first = checkFor(frame.slot, frame.payload, true);
+  const std::uint8_t repeat = checkFor(frame.slot, frame.payload, false);
+  const bool claimsFirst = frame.check == first;
+  const bool claimsRepeat = frame.check == repeat;
+  if (beforeFrame_ && timing_.arrivalTimes) frame.pauseBefore = frame.time - *beforeFrame_;
 
   // A download opens with the check byte alone, so that form always starts
   // one; a right frame for another sentence does too.
-  bool startNew = !open_ || open_->verdict.framesSeen + open_->missedFirst >= downloadFrames || claimsFirst ||
+  bool startNew = !open_ || open_->verdict.framesSeen + open_->missedFirst >= framesPerDownload || claimsFirst ||
                   (claimsRepeat && open_->slotKnown &&
                    (frame.slot != open_->verdict.slot || frame.payload != open_->verdict.payload));
   if (startNew) {
@@ -228,7 +224,7 @@ void FrameDecoder::acceptFrame() {
     open_->verdict.startTime = frame.time;
     // Frames cut short just before were this download's first ones, as far
     // as there is room for them.
-    open_->verdict.framesSeen = std::min(std::exchange(pendingFragments_, 0), downloadFrames - 1);
+    open_->verdict.framesSeen = std::min(std::exchange(pendingFragments_, 0), framesPerDownload - 1);
     open_->verdict.damage = std::exchange(pendingDamage_, {});
     if (claimsRepeat && open_->verdict.framesSeen == 0) {
       open_->missedFirst = 1;
@@ -248,12 +244,21 @@ void FrameDecoder::acceptFrame() {
   }
 
   DownloadVerdict& verdict = download.verdict;
-  if (frame.pauseBefore) {
-    verdict.shortestFramePause = std::min(verdict.shortestFramePause.value_or(*frame.pauseBefore), *frame.pauseBefore);
-    if (*frame.pauseBefore < framePause - timing_.tolerance) verdict.pausesKept = false;
+  verdict.pausesJudged = timing_.arrivalTimes;
+  if (timing_.arrivalTimes) {
+    // In the order the bytes came. The pause before the "$" is judged only
+    // after the check byte of this download's frame before: a download's
+    // first pause starts at the operator's answer, which the line never
+    // sees, and after a stray byte or a frame cut short the schedule is lost.
+    const bool follows = !startNew && judgedThrough_ && *judgedThrough_ + 1 == frame_.front().number;
+    if (!follows) pauses_.restart();
+    for (int i = 0; i < downloadFrameLength; ++i) {
+      const double stated = pauseBeforeByte(i);
+      if (auto atMost = pauses_.arrived(frame_[static_cast<std::size_t>(i)].time, stated))
+        verdict.shortPauses.push_back(ShortPause{frame.position, i + 1, stated, *atMost});
+    }
+    judgedThrough_ = frame_.back().number;
   }
-  verdict.shortestBytePause = std::min(verdict.shortestBytePause.value_or(frame.shortestByteGap), frame.shortestByteGap);
-  if (frame.shortestByteGap < bytePause - timing_.tolerance) verdict.pausesKept = false;
   verdict.endTime = frame_.back().time;
   ++verdict.framesSeen;
   frame_.clear();
@@ -271,11 +276,11 @@ void FrameDecoder::cutShort(std::size_t length) {
   flushStray();
   std::string bytes;
   for (std::size_t i = 0; i < length; ++i) bytes += spacedHex(frame_[i].byte);
-  bool counted = open_ && open_->verdict.framesSeen + open_->missedFirst < downloadFrames;
+  bool counted = open_ && open_->verdict.framesSeen + open_->missedFirst < framesPerDownload;
   std::string where = counted ? "download " + std::to_string(open_->verdict.download) + " frame " +
                                     std::to_string(open_->verdict.framesSeen + open_->missedFirst + 1) + ": "
                               : "";
-  std::string what = length == frameLength - 1 ? "a byte missing, 9 of 10 bytes:"
+  std::string what = length == downloadFrameLength - 1 ? "a byte missing, 9 of 10 bytes:"
                                                : "cut short after " + std::to_string(length) + " of 10 bytes:";
   double time = frame_.front().time;
   if (counted) {
@@ -320,8 +325,8 @@ void FrameDecoder::closeDownload() {
   }
   verdict.definition = describeDefinition(verdict.slot, verdict.payload);
   if (!download.slotKnown) verdict.definition += " (from a damaged frame)";
-  verdict.consistent = download.missedFirst == 0 && download.frames.size() == downloadFrames &&
-                       verdict.framesSeen == downloadFrames;
+  verdict.consistent = download.missedFirst == 0 && download.frames.size() == framesPerDownload &&
+                       verdict.framesSeen == framesPerDownload;
   for (const DecodedFrame& frame : download.frames) {
     if (!frame.checkRight || frame.slot != verdict.slot || frame.payload != verdict.payload) {
       verdict.consistent = false;
@@ -333,7 +338,7 @@ void FrameDecoder::closeDownload() {
 std::string describeFrame(const DecodedFrame& frame) {
   std::string text = seconds(frame.time) + "  download " + std::to_string(frame.download) + " frame " +
                      std::to_string(frame.position) + ":";
-  text += spacedHex(frameStartByte) + spacedHex(static_cast<std::uint8_t>(frame.slot + '0' - 1));
+  text += spacedHex(frameStart) + spacedHex(static_cast<std::uint8_t>(slotCharacterOf(frame.slot)));
   for (std::uint8_t byte : frame.payload) text += spacedHex(byte);
   text += spacedHex(frame.check) + "  slot " + std::to_string(frame.slot);
   text += frame.checkRight ? ", check byte right" : ", check byte wrong (" + hexByte(frame.expectedCheck) + " expected)";
@@ -347,16 +352,21 @@ std::string describeVerdict(const DownloadVerdict& verdict) {
   std::string text = "Download " + std::to_string(verdict.download) + ": " + verdict.definition + "\n";
   text += "  frames: " + std::to_string(verdict.framesSeen) + " of 10, " +
           (verdict.consistent ? "consistent" : "not consistent") + "\n";
-  // Arrival times carry the receiving end's own delays: a byte delivered
-  // late makes the gap after it look short, hence "as received" and the
-  // tolerance behind "kept".
-  text += verdict.pausesKept ? "  pauses: 0.1 s and 0.01 s kept" : "  pauses: SHORTER than 0.1 s and 0.01 s";
-  if (verdict.shortestFramePause && verdict.shortestBytePause)
-    text += " (shortest as received: " + seconds(*verdict.shortestFramePause) + ", " +
-            seconds(*verdict.shortestBytePause) + ")";
-  else if (verdict.shortestBytePause)
-    text += " (shortest as received: " + seconds(*verdict.shortestBytePause) + " between bytes)";
-  text += "\n";
+  if (!verdict.pausesJudged) {
+    text += "  pauses: not judged: a recording carries no arrival times\n";
+  } else if (verdict.pausesKept()) {
+    text += "  pauses: 0.1 s and 0.01 s kept\n";
+  } else {
+    // The first few say where; a pause left out everywhere would fill the screen.
+    constexpr std::size_t told = 3;
+    for (std::size_t i = 0; i < verdict.shortPauses.size() && i < told; ++i) {
+      const ShortPause& pause = verdict.shortPauses[i];
+      text += "  pauses: SHORT before frame " + std::to_string(pause.frame) + " byte " + std::to_string(pause.byte) +
+              ": a pause of " + seconds(pause.stated) + " was at most " + seconds(pause.atMost) + "\n";
+    }
+    if (verdict.shortPauses.size() > told)
+      text += "  pauses: " + std::to_string(verdict.shortPauses.size() - told) + " more SHORT\n";
+  }
   if (verdict.damage.empty()) {
     text += "  damage: none\n";
   } else {

@@ -7,6 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "link/pause_check.h"
+#include "sentence/payload.h"
+
 namespace kz417 {
 
 // The receiving end of the download line: what a display would see. Fed
@@ -14,17 +17,22 @@ namespace kz417 {
 // backwards), it finds the download frames in them, groups the frames into
 // downloads and judges each download. It does no input or output itself.
 
-using FramePayload = std::array<std::uint8_t, 7>;
+using FramePayload = std::array<std::uint8_t, payloadLength>;
 
 struct DecoderTiming {
   // A silence this long ends a download (and a frame left unfinished). The
   // dialogue takes far longer between two downloads; a download's own
   // pauses are 0.1 s at most.
   double downloadGap = 0.5;
-  // Arrival times carry the jitter of the receiving side (scheduling, a USB
-  // adapter's latency timer); a pause shorter than stated by no more than
-  // this still counts as kept.
+  // Arrival stamps are late by the receiving side's own delays (scheduling,
+  // a USB adapter's latency timer); on top of judging from the least
+  // delayed byte, a pause shorter than stated by no more than this still
+  // counts as kept.
   double tolerance = 0.003;
+  // False for a recording replayed from a file or a pipe: its bytes carry
+  // the times they were read, not when they arrived, so no pause can be
+  // judged from them.
+  bool arrivalTimes = true;
   // Between two bytes a silence this long is taken as the pause before a
   // frame: where a damaged frame's bytes run into the next frame, the
   // next frame is taken to start after such a silence.
@@ -40,8 +48,16 @@ struct DecodedFrame {
   std::uint8_t check = 0;
   std::uint8_t expectedCheck = 0;  // what its position calls for
   bool checkRight = false;
-  std::optional<double> pauseBefore;  // silence before its "$"; none at the start of the stream
-  double shortestByteGap = 0;         // between two of its bytes
+  std::optional<double> pauseBefore;  // silence before its "$" as received; none at the start of the stream
+};
+
+// A pause that the arrival times prove short: the byte after it came sooner
+// than the schedule allows from the least delayed byte before it.
+struct ShortPause {
+  int frame = 0;      // 1 to 10 within its download
+  int byte = 0;       // 1 to 10 within its frame: the byte the pause came before
+  double stated = 0;  // 0.1 s or 0.01 s
+  double atMost = 0;  // how long it lasted at most
 };
 
 // Bytes that made no frame: stray bytes, or a frame cut short.
@@ -59,11 +75,11 @@ struct DownloadVerdict {
   std::string definition;  // the sentence definition in the operator's terms
   int framesSeen = 0;      // whole frames, damaged ones included
   bool consistent = false;  // ten frames, same slot and payload, every check byte right
-  std::optional<double> shortestFramePause;  // before a "$", within this download
-  std::optional<double> shortestBytePause;   // between two bytes of a frame
-  bool pausesKept = true;   // none of the pauses seen shorter than its stated length
+  bool pausesJudged = true;  // false for a recording, which carries no arrival times
+  std::vector<ShortPause> shortPauses;
   std::vector<std::string> damage;
-  bool good() const { return consistent && pausesKept && damage.empty(); }
+  bool pausesKept() const { return shortPauses.empty(); }
+  bool good() const { return consistent && pausesKept() && damage.empty(); }
 };
 
 using DecoderEvent = std::variant<DecodedFrame, LineDamage, DownloadVerdict>;
@@ -84,6 +100,7 @@ class FrameDecoder {
   struct Arrival {
     std::uint8_t byte;
     double time;
+    std::uint64_t number;  // its place in the whole stream
   };
   struct OpenDownload {
     DownloadVerdict verdict;
@@ -104,6 +121,11 @@ class FrameDecoder {
   DecoderTiming timing_;
   std::vector<Arrival> frame_;  // the frame being collected, from its "$"
   std::optional<double> lastArrival_;
+  std::uint64_t arrivals_ = 0;
+  PauseCheck pauses_;
+  // The last byte the pause check has seen; the next frame's "$" is judged
+  // from it only when it came right after it in the stream.
+  std::optional<std::uint64_t> judgedThrough_;
   std::optional<double> beforeFrame_;  // arrival of the byte before the frame being collected
   int stray_ = 0;
   double strayTime_ = 0;

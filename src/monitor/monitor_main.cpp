@@ -128,6 +128,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   ReceivingLine& line = std::get<ReceivingLine>(opened);
+  timing.arrivalTimes = line.carriesArrivalTimes();
 
   struct sigaction action{};
   action.sa_handler = onStopSignal;

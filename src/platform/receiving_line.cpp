@@ -56,6 +56,7 @@ ReceivingLine::ReceivingLine(ReceivingLine&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       slaveFd_(std::exchange(other.slaveFd_, -1)),
       locked_(std::exchange(other.locked_, false)),
+      live_(other.live_),
       original_(std::exchange(other.original_, std::nullopt)),
       path_(std::move(other.path_)),
       error_(std::move(other.error_)) {}
@@ -79,6 +80,7 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openDevice(const std::st
   if (fd < 0) return reason("Cannot open " + path, errno);
   ReceivingLine line(fd, -1, path);
   if (isatty(fd)) {
+    line.live_ = true;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) return path + " is in use by another program";
       return reason("Cannot lock " + path, errno);
@@ -100,6 +102,7 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openPseudoTerminal() {
     return reason("Cannot set up a pseudo-terminal", errno);
   }
   line.path_ = name;
+  line.live_ = true;
   line.slaveFd_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (line.slaveFd_ < 0) return reason("Cannot open " + line.path_, errno);
   if (auto failed = setRaw(line.slaveFd_, line.path_)) return *failed;
@@ -129,9 +132,9 @@ bool ReceivingLine::receive(FrameDecoder& decoder, int timeoutMilliseconds) {
       error_ = reason("Cannot read " + path_, errno);
       return false;
     }
-    // Bytes read together arrived no later than now; at 4800 baud paced
-    // bytes come one per read.
-    double now = clock.now();
+    // Bytes read together arrived no later than now: every stamp is late,
+    // some by more than others, which is what the pause check allows for.
+    const double now = clock.now();
     for (ssize_t i = 0; i < count; ++i) decoder.feed(bytes[i], now);
   }
   decoder.quiet(clock.now());

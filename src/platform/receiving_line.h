@@ -30,6 +30,10 @@ class ReceivingLine {
   static std::variant<ReceivingLine, std::string> openPseudoTerminal();
 
   const std::string& path() const { return path_; }
+  // A serial device or a pseudo-terminal: bytes are stamped as they arrive.
+  // A file, a pipe or standard input replays a recording, whose bytes come
+  // as fast as they can be read.
+  bool carriesArrivalTimes() const { return live_; }
 
   // Waits up to the timeout for bytes and feeds each to the decoder with its
   // arrival time (CLOCK_MONOTONIC seconds), then tells the decoder how long
@@ -44,6 +48,7 @@ class ReceivingLine {
   int fd_ = -1;
   int slaveFd_ = -1;
   bool locked_ = false;
+  bool live_ = false;
   std::optional<termios> original_;  // a serial device's settings before, put back at the end
   std::string path_;
   std::optional<std::string> error_;

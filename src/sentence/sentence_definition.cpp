@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/download_frame.h"
+
 namespace kz417 {
 
 SentenceKind classifyAddress(std::string_view address) {
@@ -16,8 +18,8 @@ SentenceKind classifyAddress(std::string_view address) {
 
 void setSlot(SentenceDefinition& definition, std::int16_t slot) {
   definition.slot = slot;
-  definition.slotCharacter = static_cast<std::int16_t>(slot + 47);
-  definition.slotTerm = static_cast<std::int16_t>((definition.slotCharacter - 48) * 4 + 24);
+  definition.slotCharacter = slotCharacterOf(slot);
+  definition.slotTerm = slotTermOf(slot);
 }
 
 std::optional<std::int16_t> nearestInteger(double value) {

@@ -14,16 +14,21 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/terminal_session.h"
+#include "link/download_frame.h"
+#include "link/pause_check.h"
 
 namespace kz417::testing {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+double secondsNow() { return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count(); }
 
 struct ArrivedByte {
   std::uint8_t value;
@@ -78,7 +83,7 @@ class SerialLine {
       if (poll(&ready, 1, 20) <= 0 || !(ready.revents & POLLIN)) continue;
       std::uint8_t bytes[256];
       const ssize_t count = ::read(master_, bytes, sizeof bytes);
-      const double now = std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+      const double now = secondsNow();
       if (count <= 0) continue;
       std::lock_guard lock(mutex_);
       for (ssize_t i = 0; i < count; ++i) arrived_.push_back({bytes[i], now});
@@ -114,8 +119,9 @@ void reachPortQuestion(TerminalSession& session) {
 }
 
 // From the COM port question to the 'Good' question: INBOD, comma count 1,
-// in memory location 1.
-void sendInbodInSlot1(TerminalSession& session, std::string_view port) {
+// in memory location 1. ANSWERED, when given, is set to a moment before the
+// tool had the answer that starts the download.
+void sendInbodInSlot1(TerminalSession& session, std::string_view port, double* answered = nullptr) {
   answer(session, port);
   ASSERT_TRUE(session.waitForText(5, "Enter the memory location number")) << session.screenDump();
   answer(session, "1");
@@ -124,6 +130,7 @@ void sendInbodInSlot1(TerminalSession& session, std::string_view port) {
   ASSERT_TRUE(session.waitForText(8, "Commas to count in:")) << session.screenDump();
   answer(session, "1");
   ASSERT_TRUE(session.waitForText(22, "Ready to transmit")) << session.screenDump();
+  if (answered != nullptr) *answered = secondsNow();
   answer(session, "y");
 }
 
@@ -136,7 +143,8 @@ TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
   options.arguments = {"--com1", line.path()};
   TerminalSession session(options);
   reachPortQuestion(session);
-  sendInbodInSlot1(session, "1");
+  double answered = 0;
+  sendInbodInSlot1(session, "1", &answered);
   ASSERT_TRUE(session.waitForText(22, "Did the display on the KZ-417 show 'Good' (Y/N):")) << session.screenDump();
   ASSERT_TRUE(line.waitForBytes(100));
 
@@ -152,24 +160,30 @@ TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
   for (const ArrivedByte& byte : arrived) bytes.push_back(byte.value);
   ASSERT_EQ(bytes, expected);
 
-  // A pause may be longer than stated, never shorter. Arrival times carry
-  // the reading side's delays: a byte read late makes the pause after it
-  // look short. So a byte counts as on time when it is, measured from one
-  // of the few bytes before it; the reader is seldom late for all of them,
-  // while a pause left out or cut short shows from every one.
-  std::vector<double> stated(arrived.size(), 0.0);  // from the first "$"
-  for (std::size_t i = 1; i < arrived.size(); ++i) stated[i] = stated[i - 1] + (i % 10 == 0 ? 0.1 : 0.01);
+  // A pause may be longer than stated, never shorter, judged as the monitor
+  // judges it: the reading thread stamps late, never early, so a byte is too
+  // soon only when it came before the schedule allows from the least delayed
+  // byte before it. The answer that started the download comes first: the
+  // first frame's pause starts no sooner than that.
   constexpr double readingDelay = 0.005;
-  const auto onTime = [&](std::size_t byte, std::size_t firstReference, std::size_t lastReference) {
-    for (std::size_t from = firstReference; from <= lastReference; ++from)
-      if (arrived[byte].time - arrived[from].time >= stated[byte] - stated[from] - readingDelay) return true;
-    return false;
-  };
-  for (std::size_t i = 1; i < arrived.size(); ++i)
-    EXPECT_TRUE(onTime(i, i >= 4 ? i - 4 : 0, i - 1)) << "byte " << i + 1 << " came too soon";
-  // The whole download, 1.8 s of pauses from the first "$" to the last check
-  // byte: a pause cut short by a little, again and again, shows here.
-  EXPECT_TRUE(onTime(arrived.size() - 1, 0, 3)) << arrived.back().time - arrived.front().time << " s";
+  PauseCheck pauses(readingDelay);
+  pauses.arrived(answered, 0);
+  for (std::size_t i = 0; i < arrived.size(); ++i) {
+    const double stated = pauseBeforeByte(static_cast<int>(i) % downloadFrameLength);
+    const std::optional<double> atMost = pauses.arrived(arrived[i].time, stated);
+    EXPECT_FALSE(atMost) << "byte " << i + 1 << " came too soon: a pause of " << stated << " s was at most "
+                         << atMost.value_or(0) << " s";
+  }
+  // Each pause may fall short by up to the reading delay unseen; the whole
+  // download shows a pause cut short by a little, again and again: 1.71 s
+  // from the first frame's check byte to the last, judged from the least
+  // delayed byte of the first frame.
+  PauseCheck whole(readingDelay);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(downloadFrameLength); ++i)
+    whole.arrived(arrived[i].time, pauseBeforeByte(static_cast<int>(i)));
+  constexpr double afterFirstFrame = (framesPerDownload - 1) * (pauseBeforeFrame + 9 * pauseAfterByte);
+  EXPECT_FALSE(whole.arrived(arrived.back().time, afterFirstFrame))
+      << arrived.back().time - arrived.front().time << " s from the first byte to the last";
 
   termios settings{};
   ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);

@@ -181,8 +181,8 @@ class Monitor {
 TEST(Monitor, CommandLinesAndTheirExitStatuses) {
   char directory[] = "/tmp/kz417-monitor-XXXXXX";
   ASSERT_NE(mkdtemp(directory), nullptr);
-  // A recorded download: the bytes came without their times, so every pause
-  // looks too short.
+  // A recorded download: the bytes come without their arrival times, so
+  // only the frames are judged.
   const std::string recording = std::string(directory) + "/download.bin";
   {
     std::string bytes;
@@ -211,7 +211,8 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
       {{"--pty", "/dev/ttyS0"}, 2, ""},
       {{std::string(directory) + "/missing"}, 1, ""},
       {{recording}, 0, "  frames: 10 of 10, consistent\n"},
-      {{"--quiet", "--downloads", "1", recording}, 3, "  verdict: NOT GOOD\n"},
+      {{"--quiet", "--downloads", "1", recording}, 0,
+       "  pauses: not judged: a recording carries no arrival times\n  damage: none\n  verdict: good\n"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -227,8 +228,10 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
 }
 
 TEST(Monitor, JudgesWhatTheRealToolSendsToItsPseudoTerminal) {
-  // The pauses are judged loosely here: the monitor, the tool and the test
-  // share a loaded machine, and only a pause left out must show.
+  // The monitor, the tool and the test share a loaded machine. A late read
+  // of the download's first byte, which has no byte before it to be judged
+  // from, makes the next pause look short by as much: a wide tolerance holds
+  // there, and a pause left out still shows.
   Monitor monitor({"--pty", "--downloads", "1", "--tolerance", "0.009"});
   ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.output();
   const std::string first = monitor.output().substr(0, monitor.output().find('\n'));

@@ -8,6 +8,8 @@
 #include "support/test_doubles.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,23 +29,52 @@ std::vector<Bytes> inbodDownload() {
 }
 
 // Feeds frames paced as the tool paces them: a pause before each frame, a
-// pause after each byte but the last, and a byte's time on the line.
+// pause after each byte but the last, and a byte's time on the line. The
+// sender may cut one pause short, and the reader may wake late now and then:
+// it then stamps everything that has arrived meanwhile with the moment it
+// woke, as a receiving line does.
 struct Line {
   FrameDecoder decoder;
   double time = 100.0;
   double framePause = 0.1;
   double bytePause = 0.01;
   static constexpr double byteTime = 10.0 / 4800;
+  double wireTime = byteTime;  // none on a pseudo-terminal
+  // The pause before byte cutByte (1 to 10) of the cutFrame-th frame sent
+  // lasts cutTo instead.
+  int cutFrame = 0;
+  int cutByte = 0;
+  double cutTo = 0;
+  // The reader wakes this late after the byte with this number (from 0, in
+  // the whole stream) arrives.
+  std::map<int, double> lateReads;
+
+  int framesSent = 0;
+  int bytesSent = 0;
+  std::optional<double> readerWakes;
+
+  explicit Line(DecoderTiming timing = {}) : decoder(timing) {}
 
   void send(const Bytes& frame) {
-    time += framePause;
+    ++framesSent;
     for (std::size_t i = 0; i < frame.size(); ++i) {
-      if (i > 0) time += bytePause + byteTime;
-      decoder.feed(frame[i], time);
+      const double pause = i == 0 ? framePause : bytePause;
+      const bool cut = framesSent == cutFrame && static_cast<int>(i) + 1 == cutByte;
+      time += (cut ? cutTo : pause) + (i > 0 ? wireTime : 0);
+      receive(frame[i], time);
     }
   }
   void send(const std::vector<Bytes>& frames) {
     for (const Bytes& frame : frames) send(frame);
+  }
+  void receive(std::uint8_t byte, double arrival) {
+    if (readerWakes && arrival > *readerWakes) readerWakes.reset();
+    if (!readerWakes) {
+      const auto late = lateReads.find(bytesSent);
+      if (late != lateReads.end()) readerWakes = arrival + late->second;
+    }
+    ++bytesSent;
+    decoder.feed(byte, readerWakes.value_or(arrival));
   }
   void silence(double seconds) {
     time += seconds;
@@ -95,12 +126,12 @@ TEST(FrameDecoder, AWholeDownloadIsGood) {
   EXPECT_EQ(verdict.definition, "memory location 1, address field $INBOD (standard sentence), comma count 1");
   EXPECT_EQ(verdict.framesSeen, 10);
   EXPECT_TRUE(verdict.consistent);
-  EXPECT_TRUE(verdict.pausesKept);
+  EXPECT_TRUE(verdict.pausesJudged);
+  EXPECT_TRUE(verdict.shortPauses.empty());
   EXPECT_TRUE(verdict.damage.empty());
   EXPECT_TRUE(verdict.good());
-  ASSERT_TRUE(verdict.shortestFramePause);
-  EXPECT_NEAR(*verdict.shortestFramePause, 0.1, 1e-9);
-  EXPECT_NEAR(*verdict.shortestBytePause, 0.01 + Line::byteTime, 1e-9);
+  ASSERT_TRUE(found.frames[1].pauseBefore);
+  EXPECT_NEAR(*found.frames[1].pauseBefore, 0.1, 1e-9);
 }
 
 TEST(FrameDecoder, SlotTenUsesItsOwnRepeatCheckByte) {
@@ -341,27 +372,127 @@ TEST(FrameDecoder, PausesShorterThanStatedAreFound) {
     bool kept;
   };
   // Arrival times jitter, so a pause up to 3 ms short still counts as kept.
+  // On a pseudo-terminal, where a byte takes no time on the line: there,
+  // bytes late by their time on a real line would count as ahead.
   const Case cases[] = {
-      {0.1, 0.01 - Line::byteTime, true},
+      {0.1, 0.0075, true},
       {0.098, 0.01, true},
       {0.09, 0.01, false},
-      {0.1, 0.0065 - Line::byteTime, false},
+      {0.1, 0.0065, false},
       {0.3, 0.2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.framePause) + " " + std::to_string(c.bytePause));
     Line line;
+    line.wireTime = 0;
     line.framePause = c.framePause;
     line.bytePause = c.bytePause;
-    line.decoder.feed(0x00, line.time);  // something before the first frame, so its pause is seen
-    line.decoder.take();
     line.send(inbodDownload());
     line.decoder.finish();
     Found found = sort(line.decoder.take());
     ASSERT_EQ(found.verdicts.size(), 1u);
-    EXPECT_EQ(found.verdicts[0].pausesKept, c.kept);
+    EXPECT_EQ(found.verdicts[0].pausesKept(), c.kept);
     EXPECT_TRUE(found.verdicts[0].consistent);
   }
+}
+
+// A reader that wakes late stamps what came meanwhile all at once: the gaps
+// between those bytes look like nothing, yet every pause was kept.
+TEST(FrameDecoder, LateReadsInBunchesAreJudgedGood) {
+  struct Case {
+    const char* what;
+    std::map<int, double> lateReads;
+  };
+  const Case cases[] = {
+      {"held up 40 ms three times", {{23, 0.04}, {50, 0.04}, {86, 0.04}}},
+      {"a whole frame in one read, its pause before included", {{39, 0.2}}},
+      {"the last check byte late", {{99, 0.3}}},
+      {"late every few bytes", {{5, 0.015}, {15, 0.03}, {31, 0.012}, {44, 0.05}, {61, 0.02}, {77, 0.09}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Line line;
+    line.lateReads = c.lateReads;
+    line.send(inbodDownload());
+    line.decoder.finish();
+    Found found = sort(line.decoder.take());
+    ASSERT_EQ(found.verdicts.size(), 1u);
+    EXPECT_TRUE(found.verdicts[0].shortPauses.empty()) << describeVerdict(found.verdicts[0]);
+    EXPECT_TRUE(found.verdicts[0].good()) << describeVerdict(found.verdicts[0]);
+  }
+}
+
+// One pause really cut short is caught wherever it lies, with the frame
+// and the byte after it named, late reads or not.
+TEST(FrameDecoder, APauseCutShortIsCaughtWithItsFrameAndByte) {
+  struct Case {
+    const char* what;
+    int frame;
+    int byte;
+    double stated;
+    double cutTo;
+    std::map<int, double> lateReads;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"10 ms cut to 4 ms", 4, 6, 0.01, 0.004, {},
+       "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
+      {"the same among late reads", 4, 6, 0.01, 0.004, {{23, 0.04}, {50, 0.04}, {86, 0.04}},
+       "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
+      {"a bunch read just before it", 4, 6, 0.01, 0.004, {{33, 0.012}},
+       "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
+      {"the pause before a frame", 7, 1, 0.1, 0.05, {},
+       "  pauses: SHORT before frame 7 byte 1: a pause of 0.100 s was at most 0.050 s\n"},
+      {"left out", 2, 3, 0.01, 0.0, {{5, 0.03}},
+       "  pauses: SHORT before frame 2 byte 3: a pause of 0.010 s was at most 0.000 s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Line line;
+    line.wireTime = 0;  // a pseudo-terminal: the gap is the pause alone
+    line.cutFrame = c.frame;
+    line.cutByte = c.byte;
+    line.cutTo = c.cutTo;
+    line.lateReads = c.lateReads;
+    line.send(inbodDownload());
+    line.decoder.finish();
+    Found found = sort(line.decoder.take());
+    ASSERT_EQ(found.verdicts.size(), 1u);
+    const DownloadVerdict& verdict = found.verdicts[0];
+    ASSERT_EQ(verdict.shortPauses.size(), 1u) << describeVerdict(verdict);
+    EXPECT_EQ(verdict.shortPauses[0].frame, c.frame);
+    EXPECT_EQ(verdict.shortPauses[0].byte, c.byte);
+    EXPECT_DOUBLE_EQ(verdict.shortPauses[0].stated, c.stated);
+    EXPECT_NEAR(verdict.shortPauses[0].atMost, c.cutTo, 1e-9);
+    EXPECT_TRUE(verdict.consistent);
+    EXPECT_FALSE(verdict.good());
+    const std::string text = describeVerdict(verdict);
+    EXPECT_NE(text.find(c.told), std::string::npos) << text;
+    EXPECT_NE(text.find("  verdict: NOT GOOD\n"), std::string::npos) << text;
+  }
+}
+
+// Bytes read back from a file come as fast as they are read: the frames,
+// their check bytes and the definition are judged, the pauses are not.
+TEST(FrameDecoder, ARecordingIsJudgedButNotItsPauses) {
+  DecoderTiming timing;
+  timing.arrivalTimes = false;
+  FrameDecoder decoder(timing);
+  for (const Bytes& frame : inbodDownload())
+    for (std::uint8_t byte : frame) decoder.feed(byte, 5.0);
+  decoder.finish();
+  Found found = sort(decoder.take());
+  ASSERT_EQ(found.verdicts.size(), 1u);
+  EXPECT_FALSE(found.verdicts[0].pausesJudged);
+  EXPECT_TRUE(found.verdicts[0].good());
+  EXPECT_EQ(describeVerdict(found.verdicts[0]),
+            "Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
+            "  frames: 10 of 10, consistent\n"
+            "  pauses: not judged: a recording carries no arrival times\n"
+            "  damage: none\n"
+            "  verdict: good\n");
+  EXPECT_EQ(describeFrame(found.frames[1]),
+            "5.000 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right");
 }
 
 TEST(FrameDecoder, VerdictText) {
@@ -373,11 +504,24 @@ TEST(FrameDecoder, VerdictText) {
   EXPECT_EQ(describeVerdict(found.verdicts[0]),
             "Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
             "  frames: 10 of 10, consistent\n"
-            "  pauses: 0.1 s and 0.01 s kept (shortest as received: 0.100 s, 0.012 s)\n"
+            "  pauses: 0.1 s and 0.01 s kept\n"
             "  damage: none\n"
             "  verdict: good\n");
   EXPECT_EQ(describeFrame(found.frames[1]),
             "100.309 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right, after 0.100 s");
+
+  // Every pause left out: the first three are told, the rest counted.
+  Line hurried;
+  hurried.framePause = hurried.bytePause = 0;
+  hurried.send(inbodDownload());
+  hurried.decoder.finish();
+  const std::string text = describeVerdict(sort(hurried.decoder.take()).verdicts.at(0));
+  EXPECT_NE(text.find("  pauses: SHORT before frame 1 byte 2: a pause of 0.010 s was at most 0.002 s\n"
+                      "  pauses: SHORT before frame 1 byte 3: a pause of 0.010 s was at most 0.002 s\n"
+                      "  pauses: SHORT before frame 1 byte 4: a pause of 0.010 s was at most 0.002 s\n"
+                      "  pauses: 96 more SHORT\n"),
+            std::string::npos)
+      << text;
 }
 
 // Whatever arrives, the decoder keeps its own rules: no more than ten
@@ -466,9 +610,8 @@ TEST(FrameDecoder, ReadsBackWhatTheLinkSendsForEachKindOfSentence) {
     ASSERT_EQ(found.verdicts.size(), 1u);
     const DownloadVerdict& verdict = found.verdicts[0];
     EXPECT_EQ(verdict.definition, c.expected);
-    EXPECT_TRUE(verdict.good());
-    EXPECT_GE(*verdict.shortestFramePause, 0.1);
-    EXPECT_GE(*verdict.shortestBytePause, 0.01);
+    EXPECT_TRUE(verdict.pausesJudged);
+    EXPECT_TRUE(verdict.good()) << describeVerdict(verdict);
   }
 }
 
