@@ -2,7 +2,7 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test; then whole runs under valgrind's memcheck and a bounded
 # fuzzing of the line editor, answerValue, the dialogue, the frame decoder and
-# the notices.
+# the notices; last the Debian package, checked by lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -19,3 +19,4 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 tools/tidy.sh build-test
 tools/memcheck.sh
 tools/fuzz.sh
+tools/package.sh

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The bash completion against the programs' own --help, and the devices it
+# offers from a listing of known serial devices.
+# Arguments: the completion script, kz417-download, kz417-monitor.
+set -uo pipefail
+completion=$1 download=$2 monitor=$3
+source "$completion"
+failures=0
+
+# What completing the last word offers, one per line, sorted.
+offered() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _kz417_complete "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+}
+
+expect() {
+  local expected=$1
+  shift
+  local got
+  got=$(offered "$@")
+  if [[ $got != "$expected" ]]; then
+    printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$*" "${expected//$'\n'/ }" "${got//$'\n'/ }"
+    failures=$((failures + 1))
+    return 1
+  fi
+}
+
+expect $'--com1\n--com2\n--help\n--list-ports\n--simulate\n--version' "$download" --
+expect '-V' "$download" -V
+expect '--simulate' "$download" --si
+expect $'--downloads\n--gap\n--help\n--pty\n--quiet\n--tolerance\n--version' "$monitor" --
+expect '' "$download" --simulate ''
+expect '' "$monitor" --gap ''
+
+# A kz417-download whose listing is known; kz417-monitor beside it.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cat >"$scratch/kz417-download" <<LISTING
+#!/usr/bin/env bash
+if [[ \${1:-} == --list-ports ]]; then
+  echo "/dev/serial/by-id/usb-Example_Serial_B2-if00-port0 -> /dev/ttyUSB1"
+  echo "/dev/serial/by-id/usb-Gone_C3-if00-port0 -> (nothing: a broken link)"
+  echo "/dev/ttyS0"
+  echo "/dev/ttyUSB1  (not allowed: the user must be in the dialout group)"
+  exit 0
+fi
+exec "$download" "\$@"
+LISTING
+chmod +x "$scratch/kz417-download"
+ln -s "$monitor" "$scratch/kz417-monitor"
+devices=$'/dev/serial/by-id/usb-Example_Serial_B2-if00-port0\n/dev/serial/by-id/usb-Gone_C3-if00-port0\n/dev/ttyS0\n/dev/ttyUSB1'
+expect "$devices" "$scratch/kz417-download" --com1 ''
+expect $'/dev/ttyS0\n/dev/ttyUSB1' "$scratch/kz417-download" --simulate --com2 /dev/tty
+expect '/dev/serial/by-id/usb-Example_Serial_B2-if00-port0' "$scratch/kz417-download" --com2 = /dev/serial/by-id/usb-E
+expect "$devices" "$scratch/kz417-download" --com2 =
+# kz417-monitor's DEVICE is a serial device or a recording.
+mkdir "$scratch/empty" "$scratch/recordings"
+touch "$scratch/recordings/one.bin"
+(cd "$scratch/empty" && expect "$devices" "$scratch/kz417-monitor" -q '') || failures=$((failures + 1))
+expect "$scratch/recordings/one.bin" "$scratch/kz417-monitor" "$scratch/recordings/o"
+
+[[ $failures -eq 0 ]] && echo "bash completion: every case as expected"
+exit $((failures > 0))
