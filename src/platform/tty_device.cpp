@@ -28,12 +28,16 @@ constexpr double queueLookInterval = 0.0005;
 // A pseudo-terminal and some drivers have no modem lines; that is no fault.
 bool noModemLines(int error) { return error == ENOTTY || error == EINVAL; }
 
-// The terminal the operator is looking at: /dev/tty, or the device behind
+// The terminal the operator is looking at: /dev/tty and the controlling
+// terminal behind it, where the screens are drawn, or the device behind
 // standard input, output or error. Its settings and bytes are the screen's.
 bool isOwnTerminal(int fd) {
   struct stat device{};
   if (fstat(fd, &device) != 0) return false;
   if (device.st_rdev == makedev(5, 0)) return true;
+  // A terminal answers for its session only to a process it is the
+  // controlling terminal of.
+  if (tcgetsid(fd) != -1) return true;
   for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     struct stat terminal{};
     if (isatty(standard) && fstat(standard, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&

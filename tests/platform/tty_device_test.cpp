@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -292,6 +294,32 @@ TEST(TtyDeviceOpenFault, TheProgramsOwnTerminalIsNeverTakenForTheLine) {
 
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->kind, LinkFaultKind::OwnTerminal);
+  termios settings{};
+  ASSERT_EQ(tcgetattr(pty.slave, &settings), 0);
+  EXPECT_NE(settings.c_lflag, 0U) << "its settings were changed";
+}
+
+// kz417-download --com1 /dev/pts/N < /dev/null > report.txt 2>&1, where
+// pts/N is the terminal the screens are drawn on.
+TEST(TtyDeviceOpenFault, TheControllingTerminalIsNeverTakenForTheLineWhateverTheStreams) {
+  PseudoTerminal pty;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A session of its own with the pseudo-terminal as its controlling
+    // terminal, and none of the standard streams on it.
+    setsid();
+    if (ioctl(pty.slave, TIOCSCTTY, 0) != 0) _exit(2);
+    const int devNull = open("/dev/null", O_RDWR);
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(devNull, standard);
+    TtyLine line(pty.path);
+    const auto fault = programSerialLine(line.uart, serialPortFor(1));
+    _exit(fault && fault->kind == LinkFaultKind::OwnTerminal ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not made the controlling terminal; 1: taken for the line";
   termios settings{};
   ASSERT_EQ(tcgetattr(pty.slave, &settings), 0);
   EXPECT_NE(settings.c_lflag, 0U) << "its settings were changed";
