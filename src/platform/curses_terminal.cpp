@@ -19,13 +19,17 @@
 
 #include "console/run_ended.h"
 #include "platform/cp437.h"
+#include "platform/monotonic_clock.h"
 #include "platform/termination.h"
 
 namespace kz417 {
 
 namespace {
 
-constexpr int keyPollMilliseconds = 100;  // how soon a terminating signal is seen
+// Keys are read without curses waiting: the wait is the terminal's
+// descriptor watched together with the terminating signals.
+constexpr int keyPollMilliseconds = 0;
+constexpr double keyWaitSeconds = 1.0;  // then the terminal is looked at again
 constexpr int escapeDelayMilliseconds = 25;
 
 // curses colour numbers in the PC's order: black, blue, green, cyan, red,
@@ -357,11 +361,15 @@ Key CursesTerminal::nextKey() {
     wint_t character = 0;
     const int result = wget_wch(stdscr, &character);
     if (result == ERR) {
-      // No key yet, or a signal interrupted the wait; or the terminal is
-      // gone, and every read fails at once: end as a hang-up would.
+      // No key yet; or the terminal is gone, and every read fails at once:
+      // end as a hang-up would.
       pollfd input{terminal_, POLLIN, 0};
       if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         throw RunEnded{128 + SIGHUP};
+      // Until a key comes, or a signal: a terminating one ends the run at
+      // once, a resize comes back from curses as a key.
+      if (waitForInputUnlessTerminated(terminal_, MonotonicClock().now() + keyWaitSeconds) == InputWait::Terminated)
+        throwIfTerminationRequested();
       continue;
     }
     if (result == KEY_CODE_YES) {

@@ -2,8 +2,6 @@
 
 #include <sys/prctl.h>
 
-#include <cerrno>
-#include <cmath>
 #include <ctime>
 
 #include "platform/termination.h"
@@ -24,23 +22,9 @@ void MonotonicClock::waitUntil(double deadline) {
   // the slack belongs to the thread, so each waiting thread sets its own.
   thread_local const bool exactWakeUps = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
   (void)exactWakeUps;
-  if (!(deadline > now())) return;
-  double whole = 0;
-  const double fraction = std::modf(deadline, &whole);
-  timespec until{};
-  until.tv_sec = static_cast<time_t>(whole);
-  // Round the nanoseconds up, so the sleep never ends before the deadline.
-  until.tv_nsec = static_cast<long>(std::ceil(fraction * 1e9));
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1000000000L;
-  }
-  // A terminating signal interrupts the sleep and ends the run, so a download
-  // in progress is cut short and the terminal is still restored.
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) throwIfTerminationRequested();
-  // A double holds CLOCK_MONOTONIC to well under a microsecond; make sure.
-  while (now() < deadline) {
-  }
+  // A terminating signal cuts the sleep short and ends the run, so a
+  // download in progress stops at once and the terminal is still restored.
+  if (!sleepUntilUnlessTerminated(deadline)) throwIfTerminationRequested();
 }
 
 }  // namespace kz417

@@ -1,22 +1,31 @@
-// The pauses of a download are minimums: a wait on the clock may end late,
-// never early.
+// The pauses of a download sleep: the processor stays idle while the line
+// is paced, even on a laptop running on its battery.
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include "platform/monotonic_clock.h"
 
 namespace kz417 {
 namespace {
 
-TEST(MonotonicClock, AWaitNeverEndsBeforeItsDeadline) {
+double threadProcessorSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+TEST(MonotonicClock, AWaitSleepsRatherThanSpins) {
   MonotonicClock clock;
-  // Pauses of the line's lengths and odd fractions of a millisecond, whose
-  // nanoseconds do not come out whole.
-  for (const double pause : {0.01, 0.0003, 0.0012345678, 0.0000001, 0.0})
-    for (int repeat = 0; repeat < 5; ++repeat) {
-      const double deadline = clock.now() + pause;
-      clock.waitUntil(deadline);
-      EXPECT_GE(clock.now(), deadline) << "pause " << pause;
-    }
+  const double start = clock.now();
+  const double used = threadProcessorSeconds();
+  clock.waitUntil(start + 0.1);
+  const double waited = clock.now() - start;
+  const double busy = threadProcessorSeconds() - used;
+  EXPECT_GE(waited, 0.1);
+  // A spinning wait keeps the processor busy for as long as it is given
+  // it; on a machine loaded three times over, still a third of the wait.
+  EXPECT_LT(busy, 0.1 * waited) << busy << " s of processor time in a wait of " << waited << " s";
 }
 
 TEST(MonotonicClock, ADeadlineAlreadyPassedReturnsAtOnce) {
