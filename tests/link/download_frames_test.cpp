@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A value the display would receive wrapped is a programming error: the
 // builder refuses it, and a download of it sends nothing at all.
 TEST(DownloadFrameRefusesWrappedValues, PayloadValuesAndSlotCharacterOutsideEightBits) {
-  for (std::int16_t wrapped : {256, 300, 348, -1, 32767}) {
+  for (const int value : {256, 300, 348, -1, 32767}) {
+    const auto wrapped = static_cast<std::int16_t>(value);
     SCOPED_TRACE(wrapped);
     Payload payload = inbod;
     payload[6] = wrapped;
