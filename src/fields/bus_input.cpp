@@ -1,0 +1,133 @@
+#include "fields/bus_input.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace kz417 {
+namespace {
+
+struct BaudRate {
+  int rate;
+  speed_t speed;
+};
+
+constexpr std::array<BaudRate, 6> baudRates{{
+    {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}}};
+
+std::string reason(const std::string& what, int error) {
+  std::string text = what + ": " + std::strerror(error);
+  if (error == EACCES) text += " (the user must be in the dialout group)";
+  return text;
+}
+
+// 8 data bits, no parity, 1 stop bit, no flow control, no translation, and
+// the receiver on: every byte as it came off the bus.
+std::optional<std::string> setRaw(int fd, const std::string& path, speed_t speed) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) return reason("Cannot read the settings of " + path, errno);
+  cfmakeraw(&settings);
+  settings.c_iflag = 0;
+  settings.c_oflag = 0;
+  settings.c_lflag = 0;
+  settings.c_cflag = CS8 | CREAD | CLOCAL;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, speed);
+  cfsetospeed(&settings, speed);
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) return reason("Cannot set up " + path, errno);
+  // tcsetattr succeeds when any one change took: read back what holds.
+  termios applied{};
+  if (tcgetattr(fd, &applied) != 0) return reason("Cannot read the settings of " + path, errno);
+  if ((applied.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS)) != CS8 || (applied.c_iflag & (IXON | IXOFF)) != 0 ||
+      (applied.c_lflag & ICANON) != 0 || cfgetispeed(&applied) != speed) {
+    return "Cannot set " + path + " to 8N1 raw at that baud rate: the device keeps other settings";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+BusInput::BusInput(BusInput&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      locked_(std::exchange(other.locked_, false)),
+      original_(std::exchange(other.original_, std::nullopt)),
+      path_(std::move(other.path_)),
+      error_(std::move(other.error_)) {}
+
+BusInput::~BusInput() {
+  if (fd_ < 0) return;
+  if (original_) tcsetattr(fd_, TCSANOW, &*original_);
+  if (locked_) flock(fd_, LOCK_UN);
+  close(fd_);
+}
+
+bool BusInput::knownBaud(int baud) {
+  for (const BaudRate& known : baudRates)
+    if (known.rate == baud) return true;
+  return false;
+}
+
+std::variant<BusInput, std::string> BusInput::open(const std::string& path, int baud) {
+  if (path == "-") {
+    // Standard input is read as it is, even a terminal: its settings are
+    // the operator's.
+    const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return reason("Cannot read standard input", errno);
+    return BusInput(fd, "standard input");
+  }
+  // Read only: the bus belongs to its talkers, and nothing is ever sent.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return reason("Cannot open " + path, errno);
+  BusInput input(fd, path);
+  if (!isatty(fd)) return input;
+  // Two readers of one device would each get part of the bytes.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return path + " is in use by another program";
+    return reason("Cannot lock " + path, errno);
+  }
+  input.locked_ = true;
+  termios original{};
+  if (tcgetattr(fd, &original) != 0) return reason("Cannot read the settings of " + path, errno);
+  input.original_ = original;
+  speed_t speed = B4800;
+  for (const BaudRate& known : baudRates)
+    if (known.rate == baud) speed = known.speed;
+  if (auto failed = setRaw(fd, path, speed)) return *failed;
+  // What came before the settings took was read at another speed.
+  tcflush(fd, TCIFLUSH);
+  return input;
+}
+
+bool BusInput::read(std::string& bytes, int timeoutMilliseconds) {
+  pollfd ready{fd_, POLLIN, 0};
+  const int polled = poll(&ready, 1, timeoutMilliseconds);
+  if (polled < 0) {
+    if (errno == EINTR) return true;
+    error_ = reason("Cannot read " + path_, errno);
+    return false;
+  }
+  if (polled == 0) return true;
+  if ((ready.revents & POLLNVAL) != 0) {
+    error_ = "Cannot read " + path_ + ": not open";
+    return false;
+  }
+  std::array<char, 4096> buffer{};
+  const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+  if (count == 0) return false;
+  if (count < 0) {
+    if (errno == EAGAIN || errno == EINTR) return true;
+    error_ = reason("Cannot read " + path_, errno);
+    return false;
+  }
+  bytes.append(buffer.data(), static_cast<std::size_t>(count));
+  return true;
+}
+
+}  // namespace kz417

@@ -1,0 +1,252 @@
+// kz417-fields: reads the NMEA 0183 sentences of a boat's bus and shows, for
+// each data field, the definition that makes the KZ-417 display pick it.
+#include <getopt.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "fields/bus_input.h"
+#include "fields/field_table.h"
+#include "fields/sentence_reader.h"
+#include "fields/table_text.h"
+
+namespace kz417 {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+constexpr const char* usage =
+    "Usage: kz417-fields [OPTION]... SOURCE\n"
+    "Read the NMEA 0183 sentences of a boat's instruments and show, for each data\n"
+    "field, its latest value, what it means, and the definition that makes the\n"
+    "KZ-417 display pick it (\"SDDBT 3\", \"IIXDR C 2\"): put a memory location in\n"
+    "front of a line and it is a line of a plan.\n"
+    "\n"
+    "SOURCE is a serial device on the bus (only read, never written), a file of\n"
+    "recorded sentences, or \"-\" for standard input.\n"
+    "\n"
+    "  -b, --baud RATE      the device's speed: 4800 (default), 9600, 19200,\n"
+    "                       38400, 57600 or 115200\n"
+    "  -o, --once           print the table once at the end, not redrawn in place\n"
+    "  -s, --seconds N      end after N seconds\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "On a terminal the table is redrawn as sentences arrive until the input ends,\n"
+    "N seconds have passed, or Ctrl-C. Otherwise it is printed once at the end.\n"
+    "\n"
+    "Exit status: 0 at the end of the input or after N seconds, 1 when the source\n"
+    "cannot be opened or read, 2 for a wrong command line, 128+N when ended by\n"
+    "signal N (Ctrl-C: 130).\n";
+
+// How often a live table is drawn at most, and at least (for its ages).
+constexpr double redrawGap = 0.2;
+constexpr double ageRefresh = 1.0;
+
+int wrongCommandLine(const std::string& message) {
+  std::fprintf(stderr, "kz417-fields: %s\nTry 'kz417-fields --help' for more information.\n", message.c_str());
+  return 2;
+}
+
+// The option getopt_long stopped at: a short one by its letter, a long one
+// as typed.
+std::string optionName(char** argv) {
+  if (optopt != 0) return std::string("-") + static_cast<char>(optopt);
+  return argv[optind - 1];
+}
+
+void writeAll(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The table as a block of lines that is drawn over itself: the cursor goes
+// back up to the block's first line, each line is written and the rest of
+// it erased, and whatever stood below a longer block is erased too. Lines
+// are cut to the window, since a wrapped line would break the count.
+class LiveBlock {
+ public:
+  void draw(const std::vector<std::string>& lines) {
+    winsize size{};
+    int rows = 25;
+    int columns = 80;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      rows = size.ws_row;
+      columns = size.ws_col;
+    }
+    const std::size_t room = static_cast<std::size_t>(std::max(rows - 1, 2));
+    const std::size_t width = static_cast<std::size_t>(std::max(columns - 1, 10));
+    std::string text;
+    if (drawn_ > 0) text += "\x1b[" + std::to_string(drawn_) + "A";
+    text += "\r";
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i, ++shown) {
+      std::string line = lines[i];
+      if (shown + 1 == room && i + 1 < lines.size()) {
+        line = "# " + std::to_string(lines.size() - i) + " more lines: a taller window shows them, --once all";
+        i = lines.size();
+      }
+      if (line.size() > width) line.resize(width);
+      text += line + "\x1b[K\n";
+    }
+    text += "\x1b[J";
+    drawn_ = shown;
+    writeAll(text);
+  }
+
+ private:
+  std::size_t drawn_ = 0;  // lines of the block on the screen now
+};
+
+int run(int argc, char** argv) {
+  static const option options[] = {
+      {"baud", required_argument, nullptr, 'b'}, {"once", no_argument, nullptr, 'o'},
+      {"seconds", required_argument, nullptr, 's'}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0},
+  };
+  int baud = 4800;
+  bool once = false;
+  double seconds = 0;
+  opterr = 0;
+  int option = 0;
+  while ((option = getopt_long(argc, argv, ":b:os:hV", options, nullptr)) != -1) {
+    switch (option) {
+      case 'b': {
+        char* end = nullptr;
+        const long rate = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || rate > 1000000 || !BusInput::knownBaud(static_cast<int>(rate))) {
+          return wrongCommandLine("--baud takes 4800, 9600, 19200, 38400, 57600 or 115200, not '" +
+                                  std::string(optarg) + "'");
+        }
+        baud = static_cast<int>(rate);
+        break;
+      }
+      case 'o':
+        once = true;
+        break;
+      case 's': {
+        char* end = nullptr;
+        seconds = std::strtod(optarg, &end);
+        if (end == optarg || *end != '\0' || !(seconds > 0 && seconds <= 86400)) {
+          return wrongCommandLine("--seconds needs a number of seconds above 0, up to 86400, not '" +
+                                  std::string(optarg) + "'");
+        }
+        break;
+      }
+      case 'h':
+        std::fputs(usage, stdout);
+        return 0;
+      case 'V':
+        std::puts("kz417-fields 1.0");
+        return 0;
+      case ':':
+        return wrongCommandLine("option '" + optionName(argv) + "' needs an argument");
+      default:
+        return wrongCommandLine("unknown option '" + optionName(argv) + "'");
+    }
+  }
+  if (optind == argc) return wrongCommandLine("no SOURCE given");
+  if (optind + 1 < argc) return wrongCommandLine("one SOURCE only, not '" + std::string(argv[optind + 1]) + "'");
+  const std::string source = argv[optind];
+
+  auto opened = BusInput::open(source, baud);
+  if (auto* failed = std::get_if<std::string>(&opened)) {
+    std::fprintf(stderr, "kz417-fields: %s\n", failed->c_str());
+    return 1;
+  }
+  BusInput& input = std::get<BusInput>(opened);
+
+  struct sigaction action{};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+
+  const bool live = !once && isatty(STDOUT_FILENO) == 1;
+  TableView view;
+  view.source = source == "-" ? "standard input" : source;
+  view.showAge = input.isDevice();
+  SentenceReader reader;
+  FieldTable table;
+  LiveBlock block;
+  double drawnAt = -ageRefresh;
+  bool changed = true;
+
+  auto takeSentences = [&] {
+    const double now = elapsed();
+    for (const ReadSentence& sentence : reader.take()) {
+      table.add(sentence, now);
+      changed = true;
+    }
+  };
+  auto lines = [&] {
+    view.now = elapsed();
+    return tableLines(table, reader.counts(), view);
+  };
+
+  bool open = true;
+  std::string bytes;
+  while (open && stopSignal == 0) {
+    int timeout = 100;
+    if (seconds > 0) {
+      const double left = seconds - elapsed();
+      if (left <= 0) break;
+      timeout = std::clamp(static_cast<int>(left * 1000) + 1, 1, timeout);
+    }
+    bytes.clear();
+    open = input.read(bytes, timeout);
+    reader.feed(bytes);
+    takeSentences();
+    const double now = elapsed();
+    if (live && ((changed && now - drawnAt >= redrawGap) || now - drawnAt >= ageRefresh)) {
+      block.draw(lines());
+      drawnAt = now;
+      changed = false;
+    }
+  }
+  // A recording's last line may lack its line ending; a device's last
+  // sentence, cut off by the end of listening, is left out.
+  if (!open && !input.error()) {
+    reader.endOfInput();
+    takeSentences();
+  }
+  if (live) {
+    block.draw(lines());
+  } else {
+    std::string text;
+    for (const std::string& line : lines()) text += line + "\n";
+    writeAll(text);
+  }
+  if (input.error()) {
+    std::fprintf(stderr, "kz417-fields: %s\n", input.error()->c_str());
+    return 1;
+  }
+  if (stopSignal != 0) return 128 + stopSignal;
+  return 0;
+}
+
+}  // namespace
+}  // namespace kz417
+
+int main(int argc, char** argv) {
+  try {
+    return kz417::run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "kz417-fields: %s\n", failure.what());
+    return 1;
+  }
+}

@@ -1,0 +1,92 @@
+#include "fields/table_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kz417 {
+namespace {
+
+constexpr std::size_t definitionWidth = 14;
+constexpr std::size_t valueWidth = 14;
+
+std::string counted(long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string padded(std::string text, std::size_t width) {
+  // Two blanks at least, so that a long value stays apart from its meaning.
+  text.resize(std::max(width, text.size() + 2), ' ');
+  return text;
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value < 0 ? 0.0 : value);
+  return text;
+}
+
+std::string heading(const AddressEntry& entry, const TableView& view) {
+  std::string line = "# " + printableText(entry.address);
+  const std::string_view title = sentenceTitle(entry.address);
+  line += title.empty() ? "  (not in the catalogue)" : "  " + std::string(title);
+  line += ": " + counted(entry.seen, "seen", "seen") + ", " +
+          counted(entry.checksumsWrong, "checksum wrong", "checksums wrong");
+  if (entry.overLong > 0) line += ", " + std::to_string(entry.overLong) + " over 82 characters";
+  if (view.showAge) {
+    line += ", last seen " + seconds(view.now - entry.lastSeenTime) + " s ago";
+  } else {
+    line += ", last on line " + std::to_string(entry.lastSeenLine);
+  }
+  return line;
+}
+
+std::string fieldText(const AddressEntry& entry, const FieldLine& field) {
+  std::string definition = field.definition;
+  if (definition.empty()) {
+    definition = "# " + printableText(entry.address) + " ";
+    if (!field.transducerType.empty()) definition += printableText(field.transducerType) + " ";
+    definition += std::to_string(field.commaCount);
+  }
+  std::string line = padded(definition, definitionWidth);
+  line += padded(field.value.empty() ? "(empty)" : printableText(field.value), valueWidth);
+  line += field.meaning;
+  if (!field.refusal.empty()) line += "  (no definition: " + field.refusal + ")";
+  return trimmed(line);
+}
+
+}  // namespace
+
+std::string printableText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char byte : text) {
+    const auto code = static_cast<unsigned char>(byte);
+    shown.push_back(code >= 0x20 && code <= 0x7E ? byte : '?');
+  }
+  return shown;
+}
+
+std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts& counts, const TableView& view) {
+  std::vector<std::string> lines;
+  std::string summary = "# " + printableText(view.source) + ": " + counted(counts.sentences, "sentence", "sentences");
+  if (counts.brokenSentences > 0)
+    summary += "; " + counted(counts.brokenSentences, "cut short or damaged", "cut short or damaged");
+  if (counts.skippedBytes > 0) summary += "; " + counted(counts.skippedBytes, "byte", "bytes") + " skipped as noise";
+  lines.push_back(summary);
+  for (const auto& [address, entry] : table.entries()) {
+    lines.emplace_back();
+    lines.push_back(heading(entry, view));
+    const std::string refusal = addressRefusal(address);
+    if (!refusal.empty()) lines.push_back("# no definition: " + refusal);
+    if (entry.unchecked) lines.emplace_back("# values from a sentence with a wrong checksum: none right so far");
+    for (const FieldLine& field : fieldLines(entry)) lines.push_back(fieldText(entry, field));
+  }
+  return lines;
+}
+
+}  // namespace kz417
