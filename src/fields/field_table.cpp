@@ -108,8 +108,9 @@ std::string_view sentenceTitle(std::string_view address) {
 std::vector<FieldLine> fieldLines(const AddressEntry& entry) {
   const bool addressFits = addressRefusal(entry.address).empty();
   std::vector<FieldLine> lines;
+  const bool transducer = transducerSentence(entry.address);
   auto define = [&](FieldLine& line) {
-    std::string refusal = line.transducerType.empty() ? std::string() : transducerRefusal(line.transducerType);
+    std::string refusal = transducer ? transducerRefusal(line.transducerType) : std::string();
     if (refusal.empty()) refusal = commaRefusal(line.commaCount);
     if (!addressFits) return;  // the address's own heading says why
     if (!refusal.empty()) {
@@ -120,7 +121,7 @@ std::vector<FieldLine> fieldLines(const AddressEntry& entry) {
     if (!line.transducerType.empty()) line.definition += line.transducerType + " ";
     line.definition += std::to_string(line.commaCount);
   };
-  if (transducerSentence(entry.address)) {
+  if (transducer) {
     for (const auto& [key, reading] : entry.transducers) {
       FieldLine line{key.type, key.commaCount, reading.measurement, transducerMeaning(key, reading), {}, {}};
       define(line);

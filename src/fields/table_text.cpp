@@ -55,7 +55,8 @@ std::string fieldText(const AddressEntry& entry, const FieldLine& field) {
   std::string line = padded(definition, definitionWidth);
   line += padded(field.value.empty() ? "(empty)" : printableText(field.value), valueWidth);
   line += field.meaning;
-  if (!field.refusal.empty()) line += "  (no definition: " + field.refusal + ")";
+  if (!field.refusal.empty())
+    line += std::string(field.meaning.empty() ? "" : "  ") + "(no definition: " + field.refusal + ")";
   return trimmed(line);
 }
 

@@ -1,0 +1,90 @@
+// The table as text: definition lines that a plan takes after a memory
+// location, and '#' in front of everything else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fields/table_text.h"
+
+namespace kz417 {
+namespace {
+
+std::vector<std::string> linesAfter(const std::string& bytes, const TableView& view) {
+  SentenceReader reader;
+  FieldTable table;
+  reader.feed(bytes);
+  for (const ReadSentence& sentence : reader.take()) table.add(sentence, 2.0);
+  return tableLines(table, reader.counts(), view);
+}
+
+bool holds(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string dump(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(TableText, FieldLinesBeginWithTheDefinitionThenValueAndMeaning) {
+  const auto lines = linesAfter("$SDDBT,40.7,f,12.4,M,6.7,F\r\n$IIXDR,C,19.5,C,AIR,P,1.0132,B,BARO\r\n",
+                                TableView{"depth.nmea", false, 0});
+  EXPECT_EQ(lines[0], "# depth.nmea: 2 sentences") << dump(lines);
+  EXPECT_TRUE(holds(lines, "# SDDBT  depth below the transducer: 1 seen, 0 checksums wrong, last on line 1"))
+      << dump(lines);
+  EXPECT_TRUE(holds(lines, "SDDBT 3       12.4          depth, metres")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "SDDBT 4       M             M: metres")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "IIXDR C 2     19.5          temperature, degrees Celsius (C), transducer AIR"))
+      << dump(lines);
+  EXPECT_TRUE(holds(lines, "IIXDR P 6     1.0132        pressure, bars (B), transducer BARO")) << dump(lines);
+}
+
+TEST(TableText, WhatNoDefinitionReachesIsACommentWithTheReason) {
+  const auto lines = linesAfter("$PGRME,15.0,M\r\n$GPZZZ," + std::string(207, ',') + "x\r\n", TableView{"-", false, 0});
+  EXPECT_TRUE(holds(lines, "# no definition: the dialogue takes an address of 5 characters, or 4 beginning with P, "
+                           "not 5"))
+      << dump(lines);
+  EXPECT_TRUE(holds(lines, "# PGRME 1     15.0")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "GPZZZ 207     (empty)")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "# GPZZZ 208   x             (no definition: the display takes comma counts 1 to 207)"))
+      << dump(lines);
+  EXPECT_TRUE(holds(lines, "# GPZZZ  (not in the catalogue): 1 seen, 0 checksums wrong, 1 over 82 characters, "
+                           "last on line 2"))
+      << dump(lines);
+}
+
+TEST(TableText, EveryLineIsADefinitionACommentOrEmpty) {
+  const auto lines = linesAfter(
+      "junk\r\n$PHLV,1,2\r\n$IIMTW,12.0,C*00\r\n$IIMWV,045,R,10.2,N,A\r\n$IIHDM,1$IIHDM,2,M\r\n$gpgga,1\r\n",
+      TableView{"bus", true, 3.5});
+  EXPECT_EQ(lines[0], "# bus: 5 sentences; 1 cut short or damaged; 12 bytes skipped as noise") << dump(lines);
+  EXPECT_TRUE(holds(lines, "# no definition: the display's own sentence: its values are chosen by product code "
+                           "(PHLV 1 to PHLV 12), not by commas"))
+      << dump(lines);
+  EXPECT_TRUE(holds(lines, "# values from a sentence with a wrong checksum: none right so far")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "# IIMWV  wind angle and speed: 1 seen, 0 checksums wrong, last seen 1.5 s ago"))
+      << dump(lines);
+  for (const std::string& line : lines) {
+    if (line.empty() || line.starts_with("# ")) continue;
+    // A definition: address, perhaps a type letter, a comma count; then two blanks.
+    EXPECT_TRUE(line.starts_with("IIMTW ") || line.starts_with("IIMWV ") || line.starts_with("IIHDM ")) << line;
+  }
+}
+
+TEST(TableText, BytesFromTheBusNeverReachTheTerminalAsControls) {
+  // Not from the reader, which lets none through: a table filled by hand.
+  FieldTable table;
+  ReadSentence sentence;
+  sentence.address = "GP\x1b[2J";
+  sentence.fields = {"\x07\x1b]0;x\x07", "ok"};
+  table.add(sentence, 0);
+  for (const std::string& line : tableLines(table, ReaderCounts{}, TableView{"s\x1b", false, 0})) {
+    for (char byte : line) EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << line;
+  }
+}
+
+}  // namespace
+}  // namespace kz417
