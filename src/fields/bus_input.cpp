@@ -120,7 +120,12 @@ bool BusInput::read(std::string& bytes, int timeoutMilliseconds) {
   }
   std::array<char, 4096> buffer{};
   const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
-  if (count == 0) return false;
+  if (count == 0) {
+    // A raw device has no end of input of its own: it was hung up, as a
+    // USB adapter pulled out.
+    if (isDevice()) error_ = "Cannot read " + path_ + ": the device hung up";
+    return false;
+  }
   if (count < 0) {
     if (errno == EAGAIN || errno == EINTR) return true;
     error_ = reason("Cannot read " + path_, errno);

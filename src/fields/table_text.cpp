@@ -30,18 +30,18 @@ std::string seconds(double value) {
   return text;
 }
 
+// The counts come before the title, so that a narrow window cuts the title.
 std::string heading(const AddressEntry& entry, const TableView& view) {
-  std::string line = "# " + printableText(entry.address);
-  const std::string_view title = sentenceTitle(entry.address);
-  line += title.empty() ? "  (not in the catalogue)" : "  " + std::string(title);
-  line += ": " + counted(entry.seen, "seen", "seen") + ", " +
-          counted(entry.checksumsWrong, "checksum wrong", "checksums wrong");
+  std::string line = "# " + printableText(entry.address) + ": " + counted(entry.seen, "seen", "seen") + ", " +
+                     counted(entry.checksumsWrong, "checksum wrong", "checksums wrong");
   if (entry.overLong > 0) line += ", " + std::to_string(entry.overLong) + " over 82 characters";
   if (view.showAge) {
     line += ", last seen " + seconds(view.now - entry.lastSeenTime) + " s ago";
   } else {
     line += ", last on line " + std::to_string(entry.lastSeenLine);
   }
+  const std::string_view title = sentenceTitle(entry.address);
+  line += title.empty() ? "; not in the catalogue" : "; " + std::string(title);
   return line;
 }
 

@@ -55,6 +55,18 @@ const std::string& DeviceLine::receiveUntil(std::size_t count, Timeout timeout) 
   return received_;
 }
 
+void DeviceLine::send(std::string_view bytes) {
+  while (master_ >= 0 && !bytes.empty()) {
+    const ssize_t written = write(master_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else {
+      pollfd watch{master_, POLLOUT, 0};
+      poll(&watch, 1, 20);
+    }
+  }
+}
+
 const std::string& DeviceLine::settle(Timeout duration) {
   const auto deadline = std::chrono::steady_clock::now() + duration;
   while (master_ >= 0 && std::chrono::steady_clock::now() < deadline) {

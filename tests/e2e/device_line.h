@@ -12,6 +12,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/terminal_session.h"
@@ -32,6 +33,8 @@ class DeviceLine {
   // Reads what arrives until `count` bytes have come in all, or the deadline;
   // returns everything received so far.
   const std::string& receiveUntil(std::size_t count, Timeout timeout = defaultTimeout);
+  // Sends bytes from the far end, as a talker on the bus would.
+  void send(std::string_view bytes);
   // Reads for a while, to see that nothing more comes.
   const std::string& settle(Timeout duration);
   const std::string& received() const { return received_; }

@@ -33,7 +33,7 @@ TEST(TableText, FieldLinesBeginWithTheDefinitionThenValueAndMeaning) {
   const auto lines = linesAfter("$SDDBT,40.7,f,12.4,M,6.7,F\r\n$IIXDR,C,19.5,C,AIR,P,1.0132,B,BARO\r\n",
                                 TableView{"depth.nmea", false, 0});
   EXPECT_EQ(lines[0], "# depth.nmea: 2 sentences") << dump(lines);
-  EXPECT_TRUE(holds(lines, "# SDDBT  depth below the transducer: 1 seen, 0 checksums wrong, last on line 1"))
+  EXPECT_TRUE(holds(lines, "# SDDBT: 1 seen, 0 checksums wrong, last on line 1; depth below the transducer"))
       << dump(lines);
   EXPECT_TRUE(holds(lines, "SDDBT 3       12.4          depth, metres")) << dump(lines);
   EXPECT_TRUE(holds(lines, "SDDBT 4       M             M: metres")) << dump(lines);
@@ -51,8 +51,8 @@ TEST(TableText, WhatNoDefinitionReachesIsACommentWithTheReason) {
   EXPECT_TRUE(holds(lines, "GPZZZ 207     (empty)")) << dump(lines);
   EXPECT_TRUE(holds(lines, "# GPZZZ 208   x             (no definition: the display takes comma counts 1 to 207)"))
       << dump(lines);
-  EXPECT_TRUE(holds(lines, "# GPZZZ  (not in the catalogue): 1 seen, 0 checksums wrong, 1 over 82 characters, "
-                           "last on line 2"))
+  EXPECT_TRUE(holds(lines, "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 2; "
+                           "not in the catalogue"))
       << dump(lines);
 }
 
@@ -65,7 +65,7 @@ TEST(TableText, EveryLineIsADefinitionACommentOrEmpty) {
                            "(PHLV 1 to PHLV 12), not by commas"))
       << dump(lines);
   EXPECT_TRUE(holds(lines, "# values from a sentence with a wrong checksum: none right so far")) << dump(lines);
-  EXPECT_TRUE(holds(lines, "# IIMWV  wind angle and speed: 1 seen, 0 checksums wrong, last seen 1.5 s ago"))
+  EXPECT_TRUE(holds(lines, "# IIMWV: 1 seen, 0 checksums wrong, last seen 1.5 s ago; wind angle and speed"))
       << dump(lines);
   for (const std::string& line : lines) {
     if (line.empty() || line.starts_with("# ")) continue;

@@ -1,0 +1,300 @@
+// kz417-fields as the technician runs it: on a recording, on standard input,
+// and on a pseudo-terminal standing in for the serial device on the bus, its
+// table redrawn in place on a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/device_line.h"
+#include "e2e/terminal_session.h"
+
+namespace kz417::testing {
+namespace {
+
+struct Finished {
+  std::optional<int> status;
+  std::string out;
+  std::string err;
+};
+
+// The program with its standard output and error on pipes, so not a
+// terminal, and standard input fed from a pipe.
+Finished runFields(const std::vector<std::string>& arguments, const std::string& input = "") {
+  int in[2];
+  int out[2];
+  int err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> words{KZ417_FIELDS_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  // Small enough for the pipe's buffer: written whole before reading.
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) ADD_FAILURE() << "stdin";
+  close(in[1]);
+  Finished finished;
+  const auto deadline = std::chrono::steady_clock::now() + defaultTimeout;
+  std::vector<pollfd> open{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  while (!open.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (poll(open.data(), open.size(), 50) <= 0) continue;
+    for (std::size_t i = 0; i < open.size();) {
+      if (open[i].revents == 0) {
+        ++i;
+        continue;
+      }
+      char bytes[4096];
+      const ssize_t count = read(open[i].fd, bytes, sizeof bytes);
+      if (count <= 0) {
+        close(open[i].fd);
+        open.erase(open.begin() + static_cast<long>(i));
+        continue;
+      }
+      (open[i].fd == out[0] ? finished.out : finished.err).append(bytes, static_cast<std::size_t>(count));
+      open[i].revents = 0;
+      ++i;
+    }
+  }
+  for (const pollfd& left : open) close(left.fd);
+  int status = 0;
+  if (open.empty() && waitpid(child, &status, 0) == child) {
+    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  } else {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return finished;
+}
+
+std::string withChecksum(const std::string& body) {
+  unsigned sum = 0;
+  for (char byte : body) sum ^= static_cast<unsigned char>(byte);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02X", sum);
+  return "$" + body + "*" + hex;
+}
+
+// A recording as a second adapter on a bus picks it up: the first line cut
+// in half, every kind of line ending, noise, a wrong checksum, a sentence
+// over the 82 characters.
+std::string recording() {
+  return "4.7,M,6.7,F*3A\r\n" + withChecksum("SDDBT,40.7,f,12.4,M,6.7,F") + "\r\n" +
+         withChecksum("IIXDR,C,19.5,C,AIR,C,15.2,C,WATER,U,12.6,V,BATT") + "\n" + std::string("\x01\x02\xff\r") +
+         withChecksum("INBOD,045.,T,023.,M,DEST,START") + "\r" + "$IIMTW,99.9,C*00\r\n" +
+         withChecksum("IIMTW,17.9,C") + "\r\n" + withChecksum("GPZZZ," + std::string(80, '7')) + "\r\n" +
+         withChecksum("SDDBT,41.0,f,12.5,M,6.8,F");  // no line ending at the end of the file
+}
+
+// Lines written from the field order of each sentence.
+const char* const recordingLines[] = {
+    "# SDDBT: 2 seen, 0 checksums wrong, last on line 9; depth below the transducer",
+    "SDDBT 1       41.0          depth, feet",
+    "SDDBT 3       12.5          depth, metres",
+    "SDDBT 5       6.8           depth, fathoms",
+    "# IIXDR: 1 seen, 0 checksums wrong, last on line 3; transducer measurements",
+    "IIXDR C 2     19.5          temperature, degrees Celsius (C), transducer AIR",
+    "IIXDR C 6     15.2          temperature, degrees Celsius (C), transducer WATER",
+    "IIXDR U 10    12.6          voltage, volts (V), transducer BATT",
+    "INBOD 1       045.          bearing, degrees true",
+    "INBOD 3       023.          bearing, degrees magnetic",
+    "# IIMTW: 2 seen, 1 checksum wrong, last on line 7; water temperature",
+    "IIMTW 1       17.9          water temperature",
+    "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 8; not in the catalogue",
+};
+
+void expectLines(const std::string& output, const char* const* lines, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) EXPECT_NE(output.find(std::string(lines[i]) + "\n"), std::string::npos)
+      << lines[i] << "\n" << output;
+}
+
+TEST(FieldsRecording, ATableOfEveryFieldWithItsDefinitionPrintedOnceAtTheEnd) {
+  TempDirectory directory;
+  const std::string path = directory.path() + "/boat.nmea";
+  std::ofstream(path, std::ios::binary) << recording();
+  const Finished finished = runFields({path});
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  EXPECT_EQ(finished.out.rfind("# " + path + ": 7 sentences; 17 bytes skipped as noise\n", 0), 0u) << finished.out;
+  expectLines(finished.out, recordingLines, std::size(recordingLines));
+  EXPECT_EQ(finished.out.find("99.9"), std::string::npos) << "a value with a wrong checksum stands in for none";
+  EXPECT_EQ(finished.out.find('\x1b'), std::string::npos) << "no redrawing when not on a terminal";
+}
+
+TEST(FieldsRecording, StandardInputTheSame) {
+  const Finished finished = runFields({"-"}, recording());
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  EXPECT_EQ(finished.out.rfind("# standard input: 7 sentences; ", 0), 0u) << finished.out;
+  expectLines(finished.out, recordingLines, std::size(recordingLines));
+}
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  const char* said;  // on standard error, or for status 0 on standard output
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
+const CommandLineCase commandLineCases[] = {
+    {"NoSource", {}, 2, "kz417-fields: no SOURCE given\nTry 'kz417-fields --help' for more information.\n"},
+    {"TwoSources", {"a", "b"}, 2, "one SOURCE only, not 'b'"},
+    {"UnknownOption", {"--fast", "a"}, 2, "unknown option '--fast'"},
+    {"BaudNotKnown", {"--baud", "1234", "a"}, 2, "--baud takes 4800, 9600, 19200, 38400, 57600 or 115200"},
+    {"BaudMissing", {"a", "--baud"}, 2, "option '--baud' needs an argument"},
+    {"SecondsNotANumber", {"--seconds", "soon", "a"}, 2, "--seconds needs a number"},
+    {"SecondsZero", {"-s", "0", "a"}, 2, "--seconds needs a number"},
+    {"NoSuchFile", {"/nonexistent/boat.nmea"}, 1,
+     "kz417-fields: Cannot open /nonexistent/boat.nmea: No such file or directory\n"},
+    {"ADirectory", {"/"}, 1, "kz417-fields: Cannot read /: Is a directory\n"},
+    {"Help", {"-h"}, 0, "Usage: kz417-fields [OPTION]... SOURCE\n"},
+    {"Version", {"--version"}, 0, "kz417-fields 1.0\n"},
+};
+
+class FieldsCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(FieldsCommandLine, EndsWithItsStatusAndSaysWhy) {
+  const CommandLineCase& c = GetParam();
+  const Finished finished = runFields(c.arguments);
+  EXPECT_EQ(finished.status, c.status);
+  const std::string& said = c.status == 0 ? finished.out : finished.err;
+  EXPECT_NE(said.find(c.said), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FieldsCommandLine, ::testing::ValuesIn(commandLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The device as the program leaves it while it listens: the speed asked
+// for, raw, the receiver on.
+bool setUpAt(const DeviceLine& line, speed_t speed) {
+  termios settings{};
+  return tcgetattr(line.slave(), &settings) == 0 && cfgetispeed(&settings) == speed &&
+         (settings.c_lflag & (ICANON | ECHO)) == 0 && (settings.c_cflag & CSIZE) == CS8;
+}
+
+int rowHolding(TerminalSession& session, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (session.rowText(row).find(text) != std::string::npos) return row;
+  return 0;
+}
+
+int rowsHolding(TerminalSession& session, const std::string& text) {
+  int rows = 0;
+  for (int row = 1; row <= 25; ++row) rows += session.rowText(row).find(text) != std::string::npos ? 1 : 0;
+  return rows;
+}
+
+// Sends the sentence now and then until the condition holds: bytes that
+// came before the program's own set-up of the device are flushed by it.
+bool sendUntil(TerminalSession& session, DeviceLine& line, const std::string& sentence,
+               const std::function<bool()>& condition) {
+  auto sentAt = std::chrono::steady_clock::now() - 1s;
+  return session.waitFor([&] {
+    if (std::chrono::steady_clock::now() - sentAt >= 100ms) {
+      line.send(sentence + "\r\n");
+      sentAt = std::chrono::steady_clock::now();
+    }
+    return condition();
+  });
+}
+
+TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsFound) {
+  DeviceLine line;
+  termios deviceBefore{};
+  tcgetattr(line.slave(), &deviceBefore);
+  SessionOptions options;
+  options.program = KZ417_FIELDS_BINARY;
+  options.arguments = {line.path()};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
+
+  const std::string depth = "SDDBT 3       12.4          depth, metres";
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"),
+                        [&] { return rowHolding(session, depth) > 0; }))
+      << session.screenDump();
+  const int depthRow = rowHolding(session, depth);
+  EXPECT_TRUE(session.waitForText(1, "# " + line.path() + ": ")) << session.screenDump();
+  EXPECT_NE(rowHolding(session, "# SDDBT: 1 seen, 0 checksums wrong, last seen "), 0) << session.screenDump();
+  // Lines are cut short of the last column: a wrapped line would break the
+  // count of lines to go back up.
+  EXPECT_NE(rowHolding(session, " s ago; depth below the transd"), 0) << session.screenDump();
+  for (int row = 1; row <= 25; ++row) EXPECT_LE(session.rowText(row).size(), 79u) << session.rowText(row);
+
+  // A new value and a new address: the same block, drawn over itself.
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("SDDBT,43.3,f,13.2,M,7.2,F") + "\r\n" + withChecksum("YXMTW,17.9,C"),
+                        [&] {
+                          return rowHolding(session, "SDDBT 3       13.2          depth, metres") > 0 &&
+                                 rowHolding(session, "YXMTW 1       17.9") > 0;
+                        }))
+      << session.screenDump();
+  EXPECT_EQ(rowHolding(session, "SDDBT 3       13.2"), depthRow) << session.screenDump();
+  EXPECT_EQ(rowsHolding(session, "SDDBT 3 "), 1) << session.screenDump();
+  EXPECT_EQ(rowsHolding(session, "12.4"), 0) << session.screenDump();
+  EXPECT_EQ(rowsHolding(session, "# SDDBT: "), 1) << session.screenDump();
+
+  session.ctrl('c');
+  EXPECT_EQ(session.waitForExit(), 130) << session.screenDump();
+  EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()))
+      << describeTermios(session.currentTermios());
+  termios deviceAfter{};
+  tcgetattr(line.slave(), &deviceAfter);
+  EXPECT_TRUE(sameTermios(deviceBefore, deviceAfter)) << describeTermios(deviceAfter);
+  EXPECT_TRUE(freeForOthers(line.path()));
+  EXPECT_EQ(line.settle(10ms), "") << "the bus is only read";
+}
+
+TEST(FieldsOnADevice, AtTheBaudAskedForForSecondsThenPlainLinesOnce) {
+  DeviceLine line;
+  SessionOptions options;
+  options.program = KZ417_FIELDS_BINARY;
+  options.arguments = {"--baud", "38400", "--seconds", "3", "--once", line.path()};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B38400); })) << session.screenDump();
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("IIXDR,P,1.0132,B,BARO"), [&] { return !session.running(); }))
+      << session.screenDump();
+  EXPECT_EQ(session.waitForExit(), 0);
+  const std::string& output = session.output();
+  EXPECT_NE(output.find("IIXDR P 2     1.0132        pressure, bars (B), transducer BARO\r\n"), std::string::npos)
+      << output;
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << "--once draws nothing in place";
+}
+
+TEST(FieldsOnADevice, ADeviceThatGoesAwayEndsWithStatus1AndSaysWhy) {
+  DeviceLine line;
+  SessionOptions options;
+  options.program = KZ417_FIELDS_BINARY;
+  options.arguments = {line.path()};
+  options.stderrToPipe = true;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("HCHDM,238.5,M"), [&] { return rowHolding(session, "HCHDM 1") > 0; }))
+      << session.screenDump();
+  line.unplug();
+  EXPECT_EQ(session.waitForExit(), 1) << session.screenDump();
+  EXPECT_NE(session.stderrText().find("kz417-fields: Cannot read " + line.path() + ": "), std::string::npos)
+      << session.stderrText();
+  EXPECT_NE(rowHolding(session, "HCHDM 1       238.5"), 0) << "what was seen stays on the screen";
+}
+
+}  // namespace
+}  // namespace kz417::testing
