@@ -2,6 +2,7 @@
 
 #include "console/answer_input.h"
 #include "fields/sentence_catalogue.h"
+#include "sentence/sentence_answers.h"
 #include "sentence/sentence_definition.h"
 
 namespace kz417 {
@@ -30,27 +31,25 @@ void takeValues(AddressEntry& entry, const ReadSentence& sentence) {
   }
 }
 
-// A word of the definition line: one that the dialogue would store as it
-// stands, and that a plan line can hold.
-std::string wordRefusal(std::string_view word, std::string_view what) {
+// A word of the definition line is judged as the dialogue judges its
+// answer; beyond that it must be what the dialogue would store, since the
+// display looks for the stored text, and a plan line must be able to hold it.
+std::string wordRefusal(std::string_view word, const Judged<std::string>& judged, std::string_view what) {
+  if (!judged.value) return judged.refusal;
+  if (*judged.value != word)
+    return "the dialogue stores the " + std::string(what) + " in upper case, and the display would look for " +
+           *judged.value;
   if (word.find(' ') != std::string_view::npos || word.find('#') != std::string_view::npos)
     return std::string("a blank or '#' in the ") + std::string(what) + " cannot stand in a definition line";
-  if (upperCase(word) != word)
-    return "the dialogue stores the " + std::string(what) + " in upper case, and the display would look for " +
-           upperCase(word);
   return {};
 }
 
 std::string transducerRefusal(std::string_view type) {
-  if (type.size() != 1) return "the transducer type is one character";
-  return wordRefusal(type, "transducer type");
+  if (type.empty()) return "the transducer type is empty";
+  return wordRefusal(type, judgeTransducerType(type), "transducer type");
 }
 
-std::string commaRefusal(int commaCount) {
-  if (commaCount > largestCommaCount)
-    return "the display takes comma counts 1 to " + std::to_string(largestCommaCount);
-  return {};
-}
+std::string commaRefusal(int commaCount) { return judgeCommaCount(std::to_string(commaCount)).refusal; }
 
 std::string_view fieldMeaning(const SentenceLayout* layout, std::size_t index) {
   if (layout == nullptr || index >= layout->fields.size()) return {};
@@ -93,11 +92,7 @@ void FieldTable::add(const ReadSentence& sentence, double time) {
 std::string addressRefusal(std::string_view address) {
   if (address == "PHLV")
     return "the display's own sentence: its values are chosen by product code (PHLV 1 to PHLV 12), not by commas";
-  const std::size_t length = address.starts_with('P') ? 4 : 5;
-  if (address.size() != length)
-    return "the dialogue takes an address of 5 characters, or 4 beginning with P, not " +
-           std::to_string(address.size());
-  return wordRefusal(address, "address");
+  return wordRefusal(address, judgeAddress(address), "address");
 }
 
 std::string_view sentenceTitle(std::string_view address) {

@@ -14,10 +14,6 @@
 
 namespace kz417 {
 
-// The largest comma count the dialogue takes: the display receives the
-// count and the count + 48 in 8 bits each.
-inline constexpr int largestCommaCount = 207;
-
 // One XDR transducer group, as the display is told to find it: its type
 // letter and the comma count of its measurement; and by its name, since
 // one talker may send several transducers of one type by turns.

@@ -32,7 +32,7 @@ std::string seconds(double value) {
 
 // The counts come before the title, so that a narrow window cuts the title.
 std::string heading(const AddressEntry& entry, const TableView& view) {
-  std::string line = "# " + printableText(entry.address) + ": " + counted(entry.seen, "seen", "seen") + ", " +
+  std::string line = "# " + entry.address + ": " + counted(entry.seen, "seen", "seen") + ", " +
                      counted(entry.checksumsWrong, "checksum wrong", "checksums wrong");
   if (entry.overLong > 0) line += ", " + std::to_string(entry.overLong) + " over 82 characters";
   if (view.showAge) {
@@ -48,12 +48,12 @@ std::string heading(const AddressEntry& entry, const TableView& view) {
 std::string fieldText(const AddressEntry& entry, const FieldLine& field) {
   std::string definition = field.definition;
   if (definition.empty()) {
-    definition = "# " + printableText(entry.address) + " ";
-    if (!field.transducerType.empty()) definition += printableText(field.transducerType) + " ";
+    definition = "# " + entry.address + " ";
+    if (!field.transducerType.empty()) definition += field.transducerType + " ";
     definition += std::to_string(field.commaCount);
   }
   std::string line = padded(definition, definitionWidth);
-  line += padded(field.value.empty() ? "(empty)" : printableText(field.value), valueWidth);
+  line += padded(field.value.empty() ? "(empty)" : field.value, valueWidth);
   line += field.meaning;
   if (!field.refusal.empty())
     line += std::string(field.meaning.empty() ? "" : "  ") + "(no definition: " + field.refusal + ")";
@@ -74,7 +74,7 @@ std::string printableText(std::string_view text) {
 
 std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts& counts, const TableView& view) {
   std::vector<std::string> lines;
-  std::string summary = "# " + printableText(view.source) + ": " + counted(counts.sentences, "sentence", "sentences");
+  std::string summary = "# " + view.source + ": " + counted(counts.sentences, "sentence", "sentences");
   if (counts.brokenSentences > 0)
     summary += "; " + counted(counts.brokenSentences, "cut short or damaged", "cut short or damaged");
   if (counts.skippedBytes > 0) summary += "; " + counted(counts.skippedBytes, "byte", "bytes") + " skipped as noise";
@@ -87,6 +87,9 @@ std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts&
     if (entry.unchecked) lines.emplace_back("# values from a sentence with a wrong checksum: none right so far");
     for (const FieldLine& field : fieldLines(entry)) lines.push_back(fieldText(entry, field));
   }
+  // Addresses, values, names and the reasons that quote them all come from
+  // the bus.
+  for (std::string& line : lines) line = printableText(line);
   return lines;
 }
 

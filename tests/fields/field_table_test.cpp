@@ -282,7 +282,7 @@ TEST(TransducerGroups, ATypeLetterTheDialogueWouldChangeGetsNoDefinition) {
   EXPECT_EQ(lines[0].definition, "");
   EXPECT_NE(lines[0].refusal.find("upper case"), std::string::npos);
   EXPECT_EQ(lines[1].definition, "");
-  EXPECT_NE(lines[1].refusal.find("one character"), std::string::npos);
+  EXPECT_NE(lines[1].refusal.find("empty"), std::string::npos);
 }
 
 struct AddressCase {
@@ -295,11 +295,11 @@ TEST(Definitions, OnlyAddressesTheDialogueTakesGetThem) {
   const AddressCase cases[] = {
       {"$PXYZ,1", true, ""},
       {"$YXXDR,C,1.0,C,", true, ""},
-      {"$PGRME,1", false, "4 beginning with P"},
-      {"$GPGG,1", false, "5 characters"},
-      {"$GPGGAA,1", false, "not 6"},
+      {"$PGRME,1", false, "address field PGRME is not 4 characters long"},
+      {"$GPGG,1", false, "address field GPGG is not 5 characters long"},
+      {"$GPGGAA,1", false, "address field GPGGAA is not 5"},
       {"$PHLV,1", false, "product code"},
-      {"$gpgga,1", false, "GPGGA"},
+      {"$gpgga,1", false, "upper case, and the display would look for GPGGA"},
       {"$GP#GA,1", false, "'#'"},
       {"$GP GA,1", false, "blank"},
   };
@@ -324,7 +324,7 @@ TEST(Definitions, CommaCount207IsTheLastOffered) {
   EXPECT_EQ(lines[206].value, "207");
   EXPECT_EQ(lines[207].definition, "");
   EXPECT_EQ(lines[207].value, "208");
-  EXPECT_NE(lines[207].refusal.find("1 to 207"), std::string::npos);
+  EXPECT_NE(lines[207].refusal.find("comma count 208 is more than 207"), std::string::npos);
 }
 
 TEST(Checksums, AWrongOneNeitherReplacesValuesThatCheckedOutNorGoesUncounted) {

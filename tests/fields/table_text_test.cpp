@@ -44,12 +44,13 @@ TEST(TableText, FieldLinesBeginWithTheDefinitionThenValueAndMeaning) {
 
 TEST(TableText, WhatNoDefinitionReachesIsACommentWithTheReason) {
   const auto lines = linesAfter("$PGRME,15.0,M\r\n$GPZZZ," + std::string(207, ',') + "x\r\n", TableView{"-", false, 0});
-  EXPECT_TRUE(holds(lines, "# no definition: the dialogue takes an address of 5 characters, or 4 beginning with P, "
-                           "not 5"))
+  EXPECT_TRUE(holds(lines, "# no definition: address field PGRME is not 4 characters long (one beginning with P "
+                           "has 4)"))
       << dump(lines);
   EXPECT_TRUE(holds(lines, "# PGRME 1     15.0")) << dump(lines);
   EXPECT_TRUE(holds(lines, "GPZZZ 207     (empty)")) << dump(lines);
-  EXPECT_TRUE(holds(lines, "# GPZZZ 208   x             (no definition: the display takes comma counts 1 to 207)"))
+  EXPECT_TRUE(holds(lines, "# GPZZZ 208   x             (no definition: comma count 208 is more than 207, the most the "
+                           "display can receive)"))
       << dump(lines);
   EXPECT_TRUE(holds(lines, "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 2; "
                            "not in the catalogue"))
