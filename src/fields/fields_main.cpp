@@ -59,11 +59,13 @@ int wrongCommandLine(const std::string& message) {
   return 2;
 }
 
-// The option getopt_long stopped at: a short one by its letter, a long one
-// as typed.
+// The option getopt_long stopped at: a long one as typed (getopt sets
+// optopt to its letter too), a short one by its letter.
 std::string optionName(char** argv) {
+  const std::string word = argv[optind - 1];
+  if (word.starts_with("--")) return word.substr(0, word.find('='));
   if (optopt != 0) return std::string("-") + static_cast<char>(optopt);
-  return argv[optind - 1];
+  return word;
 }
 
 void writeAll(const std::string& text) {

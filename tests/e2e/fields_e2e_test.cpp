@@ -162,6 +162,8 @@ const CommandLineCase commandLineCases[] = {
     {"UnknownOption", {"--fast", "a"}, 2, "unknown option '--fast'"},
     {"BaudNotKnown", {"--baud", "1234", "a"}, 2, "--baud takes 4800, 9600, 19200, 38400, 57600 or 115200"},
     {"BaudMissing", {"a", "--baud"}, 2, "option '--baud' needs an argument"},
+    {"ShortOptionMissing", {"a", "-s"}, 2, "option '-s' needs an argument"},
+    {"UnknownShortOption", {"-x", "a"}, 2, "unknown option '-x'"},
     {"SecondsNotANumber", {"--seconds", "soon", "a"}, 2, "--seconds needs a number"},
     {"SecondsZero", {"-s", "0", "a"}, 2, "--seconds needs a number"},
     {"NoSuchFile", {"/nonexistent/boat.nmea"}, 1,
