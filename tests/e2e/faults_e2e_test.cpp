@@ -151,11 +151,12 @@ TEST_P(OpenFault, IsToldWithTheDeviceAndTheReasonAndThePortIsAskedAgain) {
       if (notice.find(word) == std::string::npos) return false;
     return true;
   };
-  const bool told =
-      session.waitFor([&] { return session.rowText(4) == portPrompt && tellsWhy(joinedRows(session, 5, 22)); });
-  ASSERT_TRUE(told) << session.screenDump();
-  EXPECT_EQ(session.cursorRow(), 4);
-  EXPECT_EQ(session.cursorColumn(), 66);
+  // The notice and the question asked again, the cursor behind it: the
+  // screen comes in many small writes, so all of it in one condition.
+  const ScreenState asked = ScreenState{}.row(4, portPrompt).cursor(4, 66);
+  const bool told = session.waitFor(
+      [&] { return session.differencesFrom(asked).empty() && tellsWhy(joinedRows(session, 5, 22)); });
+  ASSERT_TRUE(told) << session.differencesFrom(asked) << session.screenDump();
 
   // The run goes on: the other port is sound.
   answer(session, "2");
