@@ -53,9 +53,11 @@ void waitForKey(OperatorConsole& console) {
 
 // Lets the operator edit one answer line until Enter; the cursor is then at
 // column 1 of the row below the one it stood in.
-std::string typeLine(OperatorConsole& console) {
+std::string typeLine(OperatorConsole& console, std::string_view pretyped) {
   ScreenConsole& screen = console.screen;
   AnswerLine line;
+  line.text = pretyped.substr(0, maximumAnswerLength);
+  line.position = line.text.size();
   AnswerEcho echo(screen);
   for (;;) {
     echo.draw(line);
@@ -92,10 +94,11 @@ bool isQuit(const std::string& answer) {
 
 }  // namespace
 
-std::string readAnswer(OperatorConsole& console) {
+std::string readAnswer(OperatorConsole& console, std::string_view pretyped) {
   ScreenConsole& screen = console.screen;
   for (;;) {
-    const std::optional<std::string> answer = cutAnswer(typeLine(console));
+    const std::optional<std::string> answer = cutAnswer(typeLine(console, pretyped));
+    pretyped = {};
     if (!answer) {
       screen.lineBreak();
       screen.writeText("Redo from start");

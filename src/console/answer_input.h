@@ -12,7 +12,10 @@ inline constexpr std::size_t maximumAnswerLength = 255;
 
 // Reads one answer typed behind the prompt just written. Ends the run
 // (throws RunEnded with status 0) on "QUIT" and on Ctrl-C / Ctrl-Break.
-std::string readAnswer(OperatorConsole& console);
+// A pre-typed answer (from a plan) stands in the line as if typed, the edit
+// position behind it; a line typed again after "Redo from start" starts
+// empty.
+std::string readAnswer(OperatorConsole& console, std::string_view pretyped = {});
 
 // Cuts the answer out of a typed line; nothing when the line must be typed
 // again ("Redo from start").

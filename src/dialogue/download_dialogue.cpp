@@ -15,6 +15,8 @@
 #include "link/download_frame.h"
 #include "link/link_fault.h"
 #include "link/serial_port.h"
+#include "plan/download_record.h"
+#include "sentence/definition_line.h"
 #include "sentence/sentence_definition.h"
 
 namespace kz417 {
@@ -29,6 +31,12 @@ struct DownloadRun {
   SerialPort port;
   // Why the latest download stopped, if it did; shown with the try-again question.
   std::optional<LinkFault> downloadFault;
+  const DialogueSupport& support;
+  std::size_t planned = 0;  // the plan's definition for this pass
+
+  void record(const DownloadOutcome& outcome) {
+    if (support.record) support.record->recordDownload(definition, port.portNumber, outcome);
+  }
 };
 
 std::string askUpperCase(OperatorConsole& console) { return upperCase(readAnswer(console)); }
@@ -90,7 +98,12 @@ DialogueStep portQuestion(DownloadRun& run) {
 }
 
 DialogueStep sentenceQuestions(DownloadRun& run) {
-  askSentenceDefinition(run.console, run.definition);
+  if (run.planned < run.support.plan.size()) {
+    const SentenceAnswers answers = answersOf(run.support.plan[run.planned]);
+    askSentenceDefinition(run.console, run.definition, &answers);
+  } else {
+    askSentenceDefinition(run.console, run.definition);
+  }
   return DialogueStep::ReadyQuestion;
 }
 
@@ -120,20 +133,37 @@ DialogueStep transmission(DownloadRun& run) {
   run.downloadFault =
       sendDownloadFrames(run.uart, run.clock, run.port, run.definition.slotCharacter, run.definition.slotTerm, payload);
   // A download that stopped is never taken for sent: no 'Good' question.
-  return run.downloadFault ? DialogueStep::TryAgainQuestion : DialogueStep::GoodQuestion;
+  if (run.downloadFault) {
+    run.record({DownloadOutcome::Kind::Stopped, run.downloadFault->message});
+    return DialogueStep::TryAgainQuestion;
+  }
+  return DialogueStep::GoodQuestion;
 }
 
-DialogueStep goodQuestion(OperatorConsole& console) {
-  ScreenConsole& screen = console.screen;
+DialogueStep goodQuestion(DownloadRun& run) {
+  ScreenConsole& screen = run.console.screen;
   std::string answer;
-  do {
-    clearRows(screen, 22, 23);
-    screen.moveCursor(22, 1);
-    screen.writeText(" Did the display on the KZ-417 show 'Good' (Y/N): ");
-    answer = askUpperCase(console);
-  } while (answer.empty());
-  if (answer == "N") return DialogueStep::TryAgainQuestion;
-  if (answer == "Y") return DialogueStep::AnotherQuestion;
+  try {
+    do {
+      clearRows(screen, 22, 23);
+      screen.moveCursor(22, 1);
+      screen.writeText(" Did the display on the KZ-417 show 'Good' (Y/N): ");
+      answer = askUpperCase(run.console);
+    } while (answer.empty());
+  } catch (const RunEnded&) {
+    // "QUIT", Ctrl-C or a signal here: every byte went out, unconfirmed.
+    run.record({});
+    throw;
+  }
+  if (answer == "N") {
+    run.record({DownloadOutcome::Kind::NotGood, {}});
+    return DialogueStep::TryAgainQuestion;
+  }
+  if (answer == "Y") {
+    run.record({DownloadOutcome::Kind::Good, {}});
+    return DialogueStep::AnotherQuestion;
+  }
+  run.record({});
   return DialogueStep::Exit;  // not asked again: any other answer ends the run
 }
 
@@ -162,7 +192,8 @@ DialogueStep tryAgainQuestion(DownloadRun& run) {
   }
 }
 
-DialogueStep anotherQuestion(OperatorConsole& console) {
+DialogueStep anotherQuestion(DownloadRun& run) {
+  OperatorConsole& console = run.console;
   ScreenConsole& screen = console.screen;
   for (;;) {
     clearRows(screen, 22, 23);
@@ -172,7 +203,10 @@ DialogueStep anotherQuestion(OperatorConsole& console) {
     // Empty: rows 4 to 21 keep the last sentence screen.
     if (answer.empty()) continue;
     clearRows(screen, 4, 22);
-    if (answer == "Y") return DialogueStep::Instructions;
+    if (answer == "Y") {
+      ++run.planned;
+      return DialogueStep::Instructions;
+    }
     if (answer == "N") return DialogueStep::Exit;
   }
 }
@@ -186,8 +220,8 @@ DialogueStep anotherQuestion(OperatorConsole& console) {
 
 }  // namespace
 
-void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock) {
-  DownloadRun run{console, uart, clock, {}, {}, {}};
+void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock, const DialogueSupport& support) {
+  DownloadRun run{console, uart, clock, {}, {}, {}, support};
   DialogueStep step = DialogueStep::Introduction;  // shown once per run
   for (;;) {
     switch (step) {
@@ -197,9 +231,9 @@ void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock) {
       case DialogueStep::SentenceQuestions: step = sentenceQuestions(run); break;
       case DialogueStep::ReadyQuestion: step = readyQuestion(console); break;
       case DialogueStep::Transmission: step = transmission(run); break;
-      case DialogueStep::GoodQuestion: step = goodQuestion(console); break;
+      case DialogueStep::GoodQuestion: step = goodQuestion(run); break;
       case DialogueStep::TryAgainQuestion: step = tryAgainQuestion(run); break;
-      case DialogueStep::AnotherQuestion: step = anotherQuestion(console); break;
+      case DialogueStep::AnotherQuestion: step = anotherQuestion(run); break;
       case DialogueStep::Exit: endRun(console);
     }
   }

@@ -1,10 +1,25 @@
 #pragma once
 
+#include <vector>
+
+#include "sentence/sentence_definition.h"
+
 namespace kz417 {
 
 struct OperatorConsole;
 class Uart;
 class Clock;
+class DownloadRecord;
+
+// What --plan and --record add to the dialogue; left empty, it runs as ever.
+struct DialogueSupport {
+  // Pre-typed at the sentence questions, one definition a pass: the next
+  // after a "Y" to another sentence, the same one again after any other way
+  // back; once used up, the questions start empty.
+  std::vector<SentenceDefinition> plan;
+  // Told of each download once its outcome is known.
+  DownloadRecord* record = nullptr;
+};
 
 enum class DialogueStep {
   Introduction,
@@ -21,6 +36,7 @@ enum class DialogueStep {
 
 // Runs the whole dialogue from the introduction on; the frame must already
 // be drawn. Ends by throwing RunEnded (the exit step, "QUIT", Ctrl-C).
-[[noreturn]] void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock);
+[[noreturn]] void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock,
+                                      const DialogueSupport& support = {});
 
 }  // namespace kz417

@@ -2,10 +2,12 @@
 // an answer that cannot be used makes its question come back.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "console/answer_input.h"
 #include "console/operator_console.h"
 #include "console/screen_frame.h"
+#include "sentence/definition_line.h"
 #include "sentence/sentence_answers.h"
 #include "sentence/sentence_definition.h"
 
@@ -29,27 +31,28 @@ void beginFieldScreen(ScreenConsole& screen) {
 
 }  // namespace
 
-void askSentenceDefinition(OperatorConsole& console, SentenceDefinition& definition) {
-  askSlot(console, definition);
-  askAddress(console, definition);
-  if (classifyAddress(definition.address) == SentenceKind::TransducerSentence) askTransducerType(console, definition);
-  askSelectedField(console, definition);
+void askSentenceDefinition(OperatorConsole& console, SentenceDefinition& definition, const SentenceAnswers* planned) {
+  askSlot(console, definition, planned ? planned->slot : "");
+  askAddress(console, definition, planned ? planned->address : "");
+  if (classifyAddress(definition.address) == SentenceKind::TransducerSentence)
+    askTransducerType(console, definition, planned ? planned->transducerType : "");
+  askSelectedField(console, definition, planned);
 }
 
-void askSlot(OperatorConsole& console, SentenceDefinition& definition) {
+void askSlot(OperatorConsole& console, SentenceDefinition& definition, std::string_view pretyped) {
   ScreenConsole& screen = console.screen;
   for (;;) {
     clearRows(screen, 5, 6);
     screen.moveCursor(5, 1);
     screen.writeText(" Enter the memory location number for the new sentence (1 - 10): ");
-    const Judged<std::int16_t> slot = judgeSlot(readAnswer(console));
+    const Judged<std::int16_t> slot = judgeSlot(readAnswer(console, std::exchange(pretyped, {})));
     if (!slot.value) continue;
     setSlot(definition, *slot.value);
     return;
   }
 }
 
-void askAddress(OperatorConsole& console, SentenceDefinition& definition) {
+void askAddress(OperatorConsole& console, SentenceDefinition& definition, std::string_view pretyped) {
   ScreenConsole& screen = console.screen;
   // The explanation is written once; only the question below it comes back.
   screen.moveCursor(7, 1);
@@ -68,14 +71,14 @@ void askAddress(OperatorConsole& console, SentenceDefinition& definition) {
     screen.moveCursor(12, 1);
     // The answer is typed behind the "$", where the address stands in a sentence.
     screen.writeText(" Enter the address field: $");
-    Judged<std::string> address = judgeAddress(readAnswer(console));
+    Judged<std::string> address = judgeAddress(readAnswer(console, std::exchange(pretyped, {})));
     if (!address.value) continue;
     definition.address = std::move(*address.value);
     return;
   }
 }
 
-void askTransducerType(OperatorConsole& console, SentenceDefinition& definition) {
+void askTransducerType(OperatorConsole& console, SentenceDefinition& definition, std::string_view pretyped) {
   ScreenConsole& screen = console.screen;
   for (;;) {
     // Not blanked: a repeated prompt is written over the old row.
@@ -85,21 +88,21 @@ void askTransducerType(OperatorConsole& console, SentenceDefinition& definition)
     screen.writeText("): $");
     screen.writeText(definition.address);
     screen.writeText(",");
-    Judged<std::string> type = judgeTransducerType(readAnswer(console));
+    Judged<std::string> type = judgeTransducerType(readAnswer(console, std::exchange(pretyped, {})));
     if (!type.value) continue;
     definition.transducerType = std::move(*type.value);
     return;
   }
 }
 
-void askSelectedField(OperatorConsole& console, SentenceDefinition& definition) {
+void askSelectedField(OperatorConsole& console, SentenceDefinition& definition, const SentenceAnswers* planned) {
   if (classifyAddress(definition.address) == SentenceKind::ProductSentence)
-    askProductCode(console, definition);
+    askProductCode(console, definition, planned ? planned->productCode : "");
   else
-    askCommaCount(console, definition);
+    askCommaCount(console, definition, planned ? planned->commaCount : "");
 }
 
-void askProductCode(OperatorConsole& console, SentenceDefinition& definition) {
+void askProductCode(OperatorConsole& console, SentenceDefinition& definition, std::string_view pretyped) {
   ScreenConsole& screen = console.screen;
   for (;;) {
     beginFieldScreen(screen);
@@ -111,14 +114,14 @@ void askProductCode(OperatorConsole& console, SentenceDefinition& definition) {
     screen.writeLine("");
     screen.writeLine("");
     screen.writeText(" Enter in the Product Code: ");
-    const Judged<int> code = judgeProductCode(readAnswer(console));
+    const Judged<int> code = judgeProductCode(readAnswer(console, std::exchange(pretyped, {})));
     if (!code.value) continue;
     definition.productBytes = productCodeTable[static_cast<std::size_t>(*code.value - 1)].productBytes;
     return;
   }
 }
 
-void askCommaCount(OperatorConsole& console, SentenceDefinition& definition) {
+void askCommaCount(OperatorConsole& console, SentenceDefinition& definition, std::string_view pretyped) {
   ScreenConsole& screen = console.screen;
   for (;;) {
     beginFieldScreen(screen);
@@ -127,7 +130,7 @@ void askCommaCount(OperatorConsole& console, SentenceDefinition& definition) {
     screen.writeLine(" Bearing degrees true = 1, Bearing degrees magnetic = 3");
     screen.writeLine("");
     screen.writeText(" Commas to count in: ");
-    const Judged<std::int16_t> count = judgeCommaCount(readAnswer(console));
+    const Judged<std::int16_t> count = judgeCommaCount(readAnswer(console, std::exchange(pretyped, {})));
     if (!count.value) continue;
     definition.commaCount = *count.value;
     return;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sentence/sentence_definition.h"
+
+namespace kz417 {
+
+// How a download ended, as far as the tool can know: the display answers
+// nothing on the line, so only the operator can say it showed "Good".
+struct DownloadOutcome {
+  enum class Kind {
+    Good,              // the operator saw "Good"
+    NotGood,           // the operator did not
+    Stopped,           // the device failed during the download: reason
+    SentNotConfirmed,  // every byte went out and nobody said how it was taken
+  };
+  Kind kind = Kind::SentNotConfirmed;
+  std::string reason;  // Stopped: the device's words
+};
+
+// "good", "not good", "stopped: <reason>", "sent, not confirmed".
+std::string outcomeText(const DownloadOutcome& outcome);
+
+// Where each download is kept once its outcome is known (--record).
+class DownloadRecord {
+ public:
+  virtual ~DownloadRecord() = default;
+  // Kept for good before it returns; throws when it cannot be.
+  virtual void recordDownload(const SentenceDefinition& definition, int portNumber, const DownloadOutcome& outcome) = 0;
+};
+
+// Two lines: the definition, then a comment with the local time (ISO 8601
+// with its offset), the device and the outcome. A definition the display
+// did not take (not good, stopped) stands behind a "#" too, so that a record
+// read as a plan holds what the display stores: a retry of one memory
+// location is not a second definition of it.
+std::string recordEntry(const SentenceDefinition& definition, std::string_view localTime, std::string_view device,
+                        const DownloadOutcome& outcome);
+
+}  // namespace kz417

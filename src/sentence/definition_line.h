@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sentence/sentence_answers.h"
+#include "sentence/sentence_definition.h"
+
+namespace kz417 {
+
+// One definition on one line: the answers the dialogue asks for, in its
+// order, separated by blanks.
+//   SLOT ADDRESS COMMAS              3 INBOD 1, 4 PXYZ 3
+//   SLOT ADDRESS TRANSDUCER COMMAS   5 IIXDR C 2
+//   SLOT PHLV CODE                   6 PHLV 6
+// Each field is one answer as it would be typed: quotes keep blanks and
+// commas in it, as at the questions, and a "#" at the start of a field
+// begins a comment that runs to the end of the line.
+
+// The answers to the sentence questions, each as typed; empty where the
+// definition's kind asks no such question.
+struct SentenceAnswers {
+  std::string slot;
+  std::string address;
+  std::string transducerType;
+  std::string productCode;
+  std::string commaCount;
+};
+
+// The line judged field by field by the questions' own rules; the refusal
+// names the first field that a question would not accept, and why.
+Judged<SentenceDefinition> readDefinitionLine(std::string_view line);
+
+// The answers that store this definition, written so that a line, a
+// question and the line editor all read them back the same.
+SentenceAnswers answersOf(const SentenceDefinition& definition);
+
+// The definition as one line, e.g. "5 IIXDR C 2".
+std::string definitionLine(const SentenceDefinition& definition);
+
+// Whether the line holds nothing but blanks and a comment.
+bool isBlankLine(std::string_view line);
+
+// The product code (1 to 12) whose row holds these bytes.
+std::optional<int> productCodeOf(const std::array<std::int16_t, 3>& productBytes);
+
+}  // namespace kz417
