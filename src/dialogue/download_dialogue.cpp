@@ -134,7 +134,7 @@ DialogueStep transmission(DownloadRun& run) {
       sendDownloadFrames(run.uart, run.clock, run.port, run.definition.slotCharacter, run.definition.slotTerm, payload);
   // A download that stopped is never taken for sent: no 'Good' question.
   if (run.downloadFault) {
-    run.record({DownloadOutcome::Kind::Stopped, run.downloadFault->message});
+    run.record({DownloadOutcome::Kind::Stopped, linkFaultText(*run.downloadFault, LinkFaultWording::ContinuingASentence)});
     return DialogueStep::TryAgainQuestion;
   }
   return DialogueStep::GoodQuestion;
@@ -170,8 +170,8 @@ DialogueStep goodQuestion(DownloadRun& run) {
 // Why the download stopped, under the try-again question and clear of row
 // 22: the device's reason word-wrapped on rows 9 to 18, then what it means.
 void writeDownloadFault(ScreenConsole& screen, const LinkFault& fault) {
-  const int rows = writeNotice(screen, 9, 18, "Download stopped: " + linkFaultText(fault, LinkFaultWording::ContinuingASentence));
-  writeNotice(screen, 9 + rows + 1, 20, "The display did not get the whole sentence.");
+  const int rows = writeNotice(screen, 9, 18, downloadStoppedText(fault));
+  writeNotice(screen, 9 + rows + 1, 20, std::string(downloadStoppedMeaning));
 }
 
 DialogueStep tryAgainQuestion(DownloadRun& run) {
@@ -219,6 +219,10 @@ DialogueStep anotherQuestion(DownloadRun& run) {
 }
 
 }  // namespace
+
+std::string downloadStoppedText(const LinkFault& fault) {
+  return "Download stopped: " + linkFaultText(fault, LinkFaultWording::ContinuingASentence);
+}
 
 void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock, const DialogueSupport& support) {
   DownloadRun run{console, uart, clock, {}, {}, {}, support};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "sentence/sentence_definition.h"
@@ -10,6 +12,11 @@ struct OperatorConsole;
 class Uart;
 class Clock;
 class DownloadRecord;
+struct LinkFault;
+
+// Why a download stopped, and what that means, as the operator reads it.
+std::string downloadStoppedText(const LinkFault& fault);
+inline constexpr std::string_view downloadStoppedMeaning = "The display did not get the whole sentence.";
 
 // What --plan and --record add to the dialogue; left empty, it runs as ever.
 struct DialogueSupport {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "link/link_fault.h"
@@ -59,9 +60,12 @@ void waitSeconds(Clock& clock, float seconds);
 void sendFrameByte(Uart& uart, Clock& clock, const SerialPort& port, std::int16_t value);
 
 // Sends the ten frames with their pauses. Stops at the first device fault
-// and says why; nothing when every byte was handed to the UART.
+// and says why; nothing when every byte was handed to the UART. frameSent,
+// if given, hears of each frame once its check byte is handed over, before
+// the next frame's pause begins.
 std::optional<LinkFault> sendDownloadFrames(Uart& uart, Clock& clock, const SerialPort& port,
                                             std::int16_t slotCharacter, std::int16_t slotTerm,
-                                            const Payload& payload);
+                                            const Payload& payload,
+                                            const std::function<void(int frameNumber)>& frameSent = {});
 
 }  // namespace kz417

@@ -77,7 +77,8 @@ void sendFrameByte(Uart& uart, Clock& clock, const SerialPort& port, std::int16_
 
 std::optional<LinkFault> sendDownloadFrames(Uart& uart, Clock& clock, const SerialPort& port,
                                             std::int16_t slotCharacter, std::int16_t slotTerm,
-                                            const Payload& payload) {
+                                            const Payload& payload,
+                                            const std::function<void(int frameNumber)>& frameSent) {
   if (auto fault = uart.fault()) return fault;
   for (int frameNumber = 1; frameNumber <= framesPerDownload; ++frameNumber) {
     const DownloadFrame frame = buildDownloadFrame(frameNumber, slotCharacter, slotTerm, payload);
@@ -90,6 +91,7 @@ std::optional<LinkFault> sendDownloadFrames(Uart& uart, Clock& clock, const Seri
     // before the next frame covers its time on the line.
     uart.writeRegister(port.baseAddress, frame[checkByteIndex]);
     if (auto fault = uart.fault()) return fault;
+    if (frameSent) frameSent(frameNumber);
   }
   return std::nullopt;
 }

@@ -1,0 +1,94 @@
+// The files of --plan and --record.
+#include "platform/plan_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+#include "sentence/definition_line.h"
+
+namespace kz417 {
+
+namespace {
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::variant<std::string, std::string> readTextFile(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return std::variant<std::string, std::string>(std::in_place_index<1>, "cannot read " + path + ": " + systemReason(errno));
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    return std::variant<std::string, std::string>(std::in_place_index<1>, "cannot read " + path + ": it is a directory");
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(descriptor);
+      return std::variant<std::string, std::string>(std::in_place_index<1>, "cannot read " + path + ": " + systemReason(error));
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(descriptor);
+  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
+}
+
+std::string localIsoTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[40];
+  // %z gives +0100; ISO 8601's extended form wants +01:00.
+  if (std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S%z", &local) == 0) return "?";
+  std::string text(stamp);
+  if (text.size() >= 5) text.insert(text.size() - 2, ":");
+  return text;
+}
+
+std::variant<std::unique_ptr<RecordFile>, std::string> RecordFile::open(const std::string& path,
+                                                                         const CommandLine& options) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (descriptor < 0) return "cannot append to the record " + path + ": " + systemReason(errno);
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return "cannot append to the record " + path + ": it is not a plain file";
+  }
+  return std::unique_ptr<RecordFile>(new RecordFile(path, descriptor, options));
+}
+
+RecordFile::RecordFile(std::string path, int descriptor, CommandLine options)
+    : path_(std::move(path)), descriptor_(descriptor), options_(std::move(options)) {}
+
+RecordFile::~RecordFile() { ::close(descriptor_); }
+
+void RecordFile::recordDownload(const SentenceDefinition& definition, int portNumber, const DownloadOutcome& outcome) {
+  const std::string& device = portNumber == 2 ? options_.com2Device : options_.com1Device;
+  const std::string entry = recordEntry(definition, localIsoTime(), device, outcome);
+  std::size_t written = 0;
+  while (written < entry.size()) {
+    const ssize_t put = ::write(descriptor_, entry.data() + written, entry.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0)
+      throw std::runtime_error("cannot write to the record " + path_ + ": " + systemReason(put < 0 ? errno : EIO) +
+                               "; the download of " + definitionLine(definition) + " (" + outcomeText(outcome) +
+                               ") is not in it");
+    written += static_cast<std::size_t>(put);
+  }
+  if (fsync(descriptor_) != 0)
+    throw std::runtime_error("cannot flush the record " + path_ + " to the disk: " + systemReason(errno));
+}
+
+}  // namespace kz417

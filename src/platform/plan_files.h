@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "plan/download_record.h"
+#include "platform/command_line.h"
+
+namespace kz417 {
+
+// The whole of a text file (a plan), or why it cannot be read.
+std::variant<std::string, std::string> readTextFile(const std::string& path);
+inline bool textFileRead(const std::variant<std::string, std::string>& read) { return read.index() == 0; }
+
+// The local time now, ISO 8601 with its offset: "2026-12-24T01:15:00+01:00".
+std::string localIsoTime();
+
+// The --record file, opened for appending at start. Each entry is written
+// and flushed to the disk (fsync) before recordDownload returns, so a
+// laptop that dies loses nothing already confirmed.
+class RecordFile : public DownloadRecord {
+ public:
+  // The record, or why it cannot be kept.
+  static std::variant<std::unique_ptr<RecordFile>, std::string> open(const std::string& path, const CommandLine& options);
+  ~RecordFile() override;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Throws std::runtime_error when the entry cannot be kept.
+  void recordDownload(const SentenceDefinition& definition, int portNumber, const DownloadOutcome& outcome) override;
+
+ private:
+  RecordFile(std::string path, int descriptor, CommandLine options);
+  std::string path_;
+  int descriptor_;
+  CommandLine options_;
+};
+
+}  // namespace kz417

@@ -1,0 +1,94 @@
+// The one-shot sending of --send and the listing of --dry-run.
+#include "platform/send_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "console/run_ended.h"
+#include "link/device_uart.h"
+#include "plan/definition_sender.h"
+#include "plan/frame_listing.h"
+#include "platform/monotonic_clock.h"
+#include "platform/termination.h"
+#include "platform/tty_device.h"
+#include "sentence/definition_line.h"
+
+namespace kz417 {
+
+namespace {
+
+constexpr const char* programPrefix = "kz417-download: ";
+
+class StandardErrorProgress : public SendProgress {
+ public:
+  explicit StandardErrorProgress(std::string device) : device_(std::move(device)), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+  void frameSent(const SentenceDefinition& definition, int frameNumber) override {
+    const std::string line = definitionLine(definition) + ": frame " + std::to_string(frameNumber) + " of 10";
+    // On a terminal one line counts up; a log gets a line a frame.
+    if (terminal_) {
+      std::fprintf(stderr, "\r%s", line.c_str());
+      lineOpen_ = true;
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    std::fflush(stderr);
+  }
+
+  void downloadSent(const SentenceDefinition& definition) override {
+    endLine();
+    std::fprintf(stderr, "%s sent to %s: check that the display shows \"Good\".\n", definitionLine(definition).c_str(),
+                 device_.c_str());
+    std::fflush(stderr);
+  }
+
+  // A message that follows starts on a line of its own.
+  void endLine() {
+    if (lineOpen_) std::fputc('\n', stderr);
+    lineOpen_ = false;
+  }
+
+ private:
+  std::string device_;
+  bool terminal_;
+  bool lineOpen_ = false;
+};
+
+}  // namespace
+
+int runSendCommand(const std::vector<SentenceDefinition>& definitions, const CommandLine& options,
+                   DownloadRecord* record) {
+  installTerminationHandlers();
+  StandardErrorProgress progress(options.com1Device);
+  std::optional<SendFailure> failure;
+  try {
+    MonotonicClock clock;
+    TtyDevice device(clock);
+    DeviceUart uart(device, clock, options.com1Device, options.com2Device);
+    failure = sendDefinitions(uart, clock, definitions, progress, record);
+  } catch (const RunEnded& end) {
+    // The device was let go by its destructor; what it held is discarded.
+    progress.endLine();
+    return end.exitStatus;
+  } catch (const std::exception& problem) {
+    progress.endLine();
+    std::fprintf(stderr, "%s%s\n", programPrefix, problem.what());
+    return 1;
+  }
+  if (failure) {
+    progress.endLine();
+    std::fprintf(stderr, "%s%s\n", programPrefix, sendFailureText(*failure).c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int runDryRun(const std::vector<SentenceDefinition>& definitions) {
+  for (const SentenceDefinition& definition : definitions) std::fputs(frameListing(definition).c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace kz417
