@@ -14,6 +14,8 @@
 #include "platform/command_line.h"
 #include "platform/curses_terminal.h"
 #include "platform/monotonic_clock.h"
+#include "platform/plan_files.h"
+#include "platform/send_command.h"
 #include "platform/serial_ports.h"
 #include "platform/simulated_display.h"
 #include "platform/termination.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-int run(const kz417::CommandLine& options, const std::string& notice) {
+int run(const kz417::CommandLine& options, const std::string& notice, const kz417::DialogueSupport& support) {
   using namespace kz417;
   // Before curses starts, so it installs no cleanup handlers of its own for
   // these: the terminal is restored here, on the main line.
@@ -34,7 +36,7 @@ int run(const kz417::CommandLine& options, const std::string& notice) {
     ScreenConsole screen;
     OperatorConsole console{screen, terminal, terminal};
     drawFrame(screen, notice);
-    runDownloadDialogue(console, uart, clock);
+    runDownloadDialogue(console, uart, clock, support);
   } catch (const kz417::RunEnded& end) {
     // Every destructor has run: the device is closed, the terminal restored.
     return end.exitStatus;
@@ -48,7 +50,7 @@ int run(const kz417::CommandLine& options, const std::string& notice) {
 
 // COM1 and COM2 lead to the stand-in; once the terminal is restored, what it
 // received goes to standard output.
-int runSimulated(kz417::CommandLine options) {
+int runSimulated(kz417::CommandLine options, const kz417::DialogueSupport& support) {
   using namespace kz417;
   auto started = SimulatedDisplay::start();
   if (const auto* failed = std::get_if<std::string>(&started)) {
@@ -59,7 +61,7 @@ int runSimulated(kz417::CommandLine options) {
   options.com1Device = options.com2Device = display.path();
   CommandLine shown;
   shown.com1Device = shown.com2Device = "stand-in";
-  const int status = run(options, portNotice(shown));
+  const int status = run(options, portNotice(shown), support);
   std::fputs(simulationReport(display.stop()).c_str(), stdout);
   return status;
 }
@@ -85,10 +87,34 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Outcome::Run:
       break;
   }
+  const kz417::CommandLine& options = parsed.options;
+  kz417::GivenDefinitions given = kz417::readGivenDefinitions(options);
+  if (!given.refusal.empty()) {
+    std::fprintf(stderr, "kz417-download: %s\n", given.refusal.c_str());
+    return given.exitStatus;
+  }
+  if (options.dryRun) return kz417::runDryRun(given.definitions);
+
+  // Before anything is drawn or sent: the tool never runs with a record it
+  // cannot keep.
+  std::unique_ptr<kz417::RecordFile> record;
+  if (!options.recordFile.empty()) {
+    kz417::CommandLine devices = options;
+    if (options.simulate) devices.com1Device = devices.com2Device = "stand-in";
+    auto opened = kz417::RecordFile::open(options.recordFile, devices);
+    if (const auto* failed = std::get_if<std::string>(&opened)) {
+      std::fprintf(stderr, "kz417-download: %s\n", failed->c_str());
+      return 1;
+    }
+    record = std::move(std::get<std::unique_ptr<kz417::RecordFile>>(opened));
+  }
+  if (!options.sendDefinitions.empty()) return kz417::runSendCommand(given.definitions, options, record.get());
+
   if (const auto reason = kz417::CursesTerminal::unusableReason()) {
     std::fprintf(stderr, "%s\n", reason->c_str());
     return 1;
   }
-  if (parsed.options.simulate) return runSimulated(parsed.options);
-  return run(parsed.options, kz417::portNotice(parsed.options));
+  const kz417::DialogueSupport support{std::move(given.definitions), record.get()};
+  if (options.simulate) return runSimulated(options, support);
+  return run(options, kz417::portNotice(options), support);
 }

@@ -41,6 +41,26 @@ const std::vector<OptionEntry>& optionTable() {
          parsed.options.simulate = true;
          return std::string();
        }},
+      {"plan", '\0', "FILE", "the dialogue with FILE's definitions pre-typed",
+       [](ParsedCommandLine& parsed, const std::string& file) {
+         parsed.options.planFile = file;
+         return std::string();
+       }},
+      {"record", '\0', "FILE", "append each download and its outcome to FILE",
+       [](ParsedCommandLine& parsed, const std::string& file) {
+         parsed.options.recordFile = file;
+         return std::string();
+       }},
+      {"send", '\0', "DEFINITION", "send e.g. '3 INBOD 1' to COM1, no dialogue",
+       [](ParsedCommandLine& parsed, const std::string& definition) {
+         parsed.options.sendDefinitions.push_back(definition);
+         return std::string();
+       }},
+      {"dry-run", '\0', nullptr, "show the frames of --send or --plan only",
+       [](ParsedCommandLine& parsed, const std::string&) {
+         parsed.options.dryRun = true;
+         return std::string();
+       }},
       {"list-ports", '\0', nullptr, "list the serial devices present and exit",
        [](ParsedCommandLine& parsed, const std::string&) {
          parsed.outcome = ParsedCommandLine::Outcome::ListPorts;
@@ -144,6 +164,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
   if (parsed.options.simulate && parsed.comDeviceNamed)
     return failed("'--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' with it");
+  const CommandLine& options = parsed.options;
+  const bool sending = !options.sendDefinitions.empty();
+  if (sending && !options.planFile.empty())
+    return failed("'--send' sends without the dialogue and '--plan' runs it: give one of them");
+  if (sending && options.simulate) return failed("'--send' sends to COM1's device: give no '--simulate' with it");
+  if (options.dryRun && !sending && options.planFile.empty())
+    return failed("'--dry-run' shows the frames of '--send' or '--plan': give one of them");
+  if (options.dryRun && (!options.recordFile.empty() || options.simulate))
+    return failed("'--dry-run' opens and sends nothing: give no '--record' or '--simulate' with it");
   return parsed;
 }
 
@@ -164,11 +193,15 @@ std::string usageText() {
       "\n"
       "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
       "question), 1 when the tool cannot start (no usable terminal, or a device it\n"
-      "cannot use), 2 for a wrong command line, 128+N when ended by signal N.\n"
+      "cannot use), 2 for a wrong command line or a definition refused, 128+N when\n"
+      "ended by signal N.\n"
       "\n"
       "Examples:\n"
       "  kz417-download --simulate           try the whole job without hardware\n"
-      "  kz417-download --com1 /dev/ttyUSB0  send through a USB adapter as COM1\n";
+      "  kz417-download --com1 /dev/ttyUSB0  send through a USB adapter as COM1\n"
+      "  kz417-download --plan boat1.txt --record boat2.txt\n"
+      "                                      set up the next boat as the last one\n"
+      "  kz417-download --send '3 INBOD 1'   send one definition from a script\n";
   return text;
 }
 

@@ -13,6 +13,14 @@ struct CommandLine {
   // COM1 and COM2 both lead to a stand-in display on a pseudo-terminal that
   // the tool creates and listens on; what it received is told at the end.
   bool simulate = false;
+  // The dialogue with each definition of this file pre-typed in turn.
+  std::string planFile;
+  // Each download appended to this file with its time, device and outcome.
+  std::string recordFile;
+  // Definition lines sent in order to COM1's device, with no dialogue.
+  std::vector<std::string> sendDefinitions;
+  // With a plan or sends: their frames shown, nothing opened or sent.
+  bool dryRun = false;
 };
 
 struct ParsedCommandLine {

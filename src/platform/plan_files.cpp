@@ -10,6 +10,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "plan/definition_list.h"
 #include "sentence/definition_line.h"
 
 namespace kz417 {
@@ -43,6 +44,22 @@ std::variant<std::string, std::string> readTextFile(const std::string& path) {
   }
   ::close(descriptor);
   return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
+}
+
+GivenDefinitions readGivenDefinitions(const CommandLine& options) {
+  DefinitionList list;
+  if (!options.planFile.empty()) {
+    const auto text = readTextFile(options.planFile);
+    if (!textFileRead(text)) return {{}, std::get<1>(text), 1};
+    list = readPlanText(std::get<0>(text), options.planFile);
+  } else {
+    std::vector<DefinitionSource> sources;
+    for (const std::string& definition : options.sendDefinitions)
+      sources.push_back({"--send '" + definition + "'", definition});
+    list = readDefinitions(sources);
+  }
+  if (!list.refusal.empty()) return {{}, std::move(list.refusal), 2};
+  return {std::move(list.definitions), {}, 0};
 }
 
 std::string localIsoTime() {

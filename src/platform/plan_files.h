@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "plan/download_record.h"
 #include "platform/command_line.h"
@@ -12,6 +13,16 @@ namespace kz417 {
 // The whole of a text file (a plan), or why it cannot be read.
 std::variant<std::string, std::string> readTextFile(const std::string& path);
 inline bool textFileRead(const std::variant<std::string, std::string>& read) { return read.index() == 0; }
+
+// The definitions that --plan or --send give, read and checked; or why
+// they cannot be used, with the exit status for it (1: the plan cannot be
+// read, 2: a definition is refused).
+struct GivenDefinitions {
+  std::vector<SentenceDefinition> definitions;
+  std::string refusal;
+  int exitStatus = 0;
+};
+GivenDefinitions readGivenDefinitions(const CommandLine& options);
 
 // The local time now, ISO 8601 with its offset: "2026-12-24T01:15:00+01:00".
 std::string localIsoTime();
