@@ -114,7 +114,7 @@ DialogueRun::DialogueRun(const Script& script) : script(script) {
 std::optional<int> DialogueRun::run() {
   drawFrame(t.screen, statusNotice);
   try {
-    runDownloadDialogue(console, device, clock);
+    runDownloadDialogue(console, device, clock, support);
   } catch (const RunEnded& ended) {
     if (ended.exitStatus < 0) return std::nullopt;  // the script ran dry
     return ended.exitStatus;

@@ -8,6 +8,7 @@
 #include "console/display.h"
 #include "console/operator_console.h"
 #include "console/screen_console.h"
+#include "dialogue/download_dialogue.h"
 #include "link/uart.h"
 #include "support/prompt_recorder.h"
 #include "support/test_doubles.h"
@@ -115,6 +116,7 @@ class DialogueRun {
   OperatorConsole console{t.screen, display, keys};
   FakeClock clock;
   SerialDevice device{clock, display};
+  DialogueSupport support;  // a plan and a record, when the run has them
 };
 
 std::string titleBar();

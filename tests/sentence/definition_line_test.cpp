@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sentence/definition_line.h"
+#include "sentence/sentence_definition.h"
+#include "support/prompt_recorder.h"
+#include "support/test_doubles.h"
+
+namespace kz417 {
+namespace {
+
+using testing::PromptRecorder;
+using testing::TestConsole;
+
+// The sentence questions asked with these answers; what they stored, and
+// how many answers they took.
+struct Asked {
+  SentenceDefinition definition;
+  std::size_t answersTaken = 0;
+};
+
+Asked askWith(const std::vector<std::string>& answers) {
+  TestConsole t;
+  for (const auto& answer : answers) t.keyboard.enter(answer);
+  PromptRecorder keys{t.screen, t.keyboard};
+  OperatorConsole console{t.screen, t.display, keys};
+  Asked asked;
+  askSentenceDefinition(console, asked.definition);
+  asked.answersTaken = keys.prompts.size();
+  EXPECT_EQ(t.keyboard.keysLeft(), 0u);
+  return asked;
+}
+
+void expectSameDefinition(const SentenceDefinition& line, const SentenceDefinition& asked) {
+  EXPECT_EQ(line.slot, asked.slot);
+  EXPECT_EQ(line.slotCharacter, asked.slotCharacter);
+  EXPECT_EQ(line.slotTerm, asked.slotTerm);
+  EXPECT_EQ(line.address, asked.address);
+  EXPECT_EQ(buildPayload(line), buildPayload(asked));
+}
+
+TEST(DefinitionLine, ReadsAsTheQuestionsTakeTheSameAnswers) {
+  const struct {
+    const char* line;
+    std::vector<std::string> answers;  // the same definition typed at the questions
+    const char* written;               // the line as written back
+  } cases[] = {
+      {"3 INBOD 1", {"3", "INBOD", "1"}, "3 INBOD 1"},
+      {"0.6 inbod 1.5", {"0.6", "inbod", "1.5"}, "1 INBOD 2"},
+      {"10.5 iimtw 207.4", {"10.5", "iimtw", "207.4"}, "10 IIMTW 207"},
+      {"4 pxyz 3", {"4", "pxyz", "3"}, "4 PXYZ 3"},
+      {"5 iixdr c 2", {"5", "iixdr", "c", "2"}, "5 IIXDR C 2"},
+      {"6 phlv 12", {"6", "phlv", "12"}, "6 PHLV 12"},
+      {"  7\tAB-12   3   # comment ", {"7", "AB-12", "3"}, "7 AB-12 3"},
+      // Quotes keep blanks and commas in one field, as at the questions.
+      {"8 \"ab 12\" 1", {"8", "\"ab 12\"", "1"}, "8 \"AB 12\" 1"},
+      {"9 YXXDR \",\" 4", {"9", "YXXDR", "\",\"", "4"}, "9 YXXDR \",\" 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Judged<SentenceDefinition> read = readDefinitionLine(c.line);
+    ASSERT_TRUE(read.value.has_value()) << read.refusal;
+    const Asked asked = askWith(c.answers);
+    EXPECT_EQ(asked.answersTaken, c.answers.size());
+    expectSameDefinition(*read.value, asked.definition);
+    EXPECT_EQ(definitionLine(*read.value), c.written);
+    // Written back, the line reads as the same definition.
+    const Judged<SentenceDefinition> again = readDefinitionLine(definitionLine(*read.value));
+    ASSERT_TRUE(again.value.has_value()) << again.refusal;
+    expectSameDefinition(*again.value, asked.definition);
+  }
+}
+
+TEST(DefinitionLine, RefusesWhatItsQuestionWouldAskAgain) {
+  const struct {
+    const char* line;
+    const char* refusal;
+    // Answers at the questions: the refused one, then one that is taken.
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"11 INBOD 1", "memory location 11 is not 1 to 10", {"11", "3", "INBOD", "1"}},
+      {"0.5 INBOD 1", "memory location 0.5 is not 1 to 10", {"0.5", "3", "INBOD", "1"}},
+      {"x INBOD 1", "memory location x is not 1 to 10", {"x", "3", "INBOD", "1"}},
+      {"3 IIMT 1", "address field IIMT is not 5 characters long (4 only when it begins with P)",
+       {"3", "IIMT", "INBOD", "1"}},
+      {"3 pxyza 1", "address field pxyza is not 4 characters long (one beginning with P has 4)",
+       {"3", "pxyza", "INBOD", "1"}},
+      {"3 IIXDR cc 2", "transducer type cc is not one character", {"3", "IIXDR", "cc", "C", "2"}},
+      {"3 PHLV 13", "product code 13 is not one of 1 to 12", {"3", "PHLV", "13", "1"}},
+      {"3 PHLV 01", "product code 01 is not one of 1 to 12", {"3", "PHLV", "01", "1"}},
+      {"3 INBOD 0.9", "comma count 0.9 is not 1 or more", {"3", "INBOD", "0.9", "1"}},
+      {"3 INBOD 207.5", "comma count 207.5 is more than 207, the most the display can receive",
+       {"3", "INBOD", "207.5", "1"}},
+      {"3 INBOD 300", "comma count 300 is more than 207, the most the display can receive",
+       {"3", "INBOD", "300", "1"}},
+      // A comma makes a second item: the console refuses the whole line.
+      {"3 INBOD 1,2", "comma count 1,2 would be refused with \"Redo from start\"", {"3", "INBOD", "1,2", "1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Judged<SentenceDefinition> read = readDefinitionLine(c.line);
+    EXPECT_FALSE(read.value.has_value());
+    EXPECT_EQ(read.refusal, c.refusal);
+    // The question comes back after the same answer and takes the next.
+    const Asked asked = askWith(c.answers);
+    EXPECT_EQ(asked.answersTaken, c.answers.size());
+  }
+}
+
+TEST(DefinitionLine, RefusesMissingAndExtraFieldsNamingTheForm) {
+  const struct {
+    const char* line;
+    const char* refusal;
+  } cases[] = {
+      {"", "no definition: SLOT ADDRESS COMMAS, SLOT ADDRESS TRANSDUCER COMMAS or SLOT PHLV CODE"},
+      {"# only a comment", "no definition: SLOT ADDRESS COMMAS, SLOT ADDRESS TRANSDUCER COMMAS or SLOT PHLV CODE"},
+      {"3", "address field missing: SLOT ADDRESS COMMAS, SLOT ADDRESS TRANSDUCER COMMAS or SLOT PHLV CODE"},
+      {"3 INBOD", "comma count missing: SLOT ADDRESS COMMAS"},
+      {"3 IIXDR 2", "comma count missing: SLOT ADDRESS TRANSDUCER COMMAS"},
+      {"3 PHLV", "product code missing: SLOT PHLV CODE"},
+      {"3 INBOD 1 2", "more fields than SLOT ADDRESS COMMAS: 2"},
+      {"3 PHLV 1 2", "more fields than SLOT PHLV CODE: 2"},
+      {"3 IIXDR C 2 x", "more fields than SLOT ADDRESS TRANSDUCER COMMAS: x"},
+      {"2 #ABCD 1", "address field missing: SLOT ADDRESS COMMAS, SLOT ADDRESS TRANSDUCER COMMAS or SLOT PHLV CODE"},
+  };
+  for (const auto& c : cases) {
+    const Judged<SentenceDefinition> read = readDefinitionLine(c.line);
+    EXPECT_FALSE(read.value.has_value()) << c.line;
+    EXPECT_EQ(read.refusal, c.refusal) << c.line;
+  }
+}
+
+TEST(DefinitionLine, AnswersOfADefinitionAreThoseOfItsKind) {
+  const struct {
+    const char* line;
+    SentenceAnswers answers;
+  } cases[] = {
+      {"3 inbod 1", {"3", "INBOD", "", "", "1"}},
+      {"5 iixdr c 2", {"5", "IIXDR", "C", "", "2"}},
+      {"6 phlv 6", {"6", "PHLV", "", "6", ""}},
+      {"8 \"ab 12\" 1", {"8", "\"AB 12\"", "", "", "1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Judged<SentenceDefinition> read = readDefinitionLine(c.line);
+    ASSERT_TRUE(read.value.has_value()) << read.refusal;
+    const SentenceAnswers answers = answersOf(*read.value);
+    EXPECT_EQ(answers.slot, c.answers.slot);
+    EXPECT_EQ(answers.address, c.answers.address);
+    EXPECT_EQ(answers.transducerType, c.answers.transducerType);
+    EXPECT_EQ(answers.productCode, c.answers.productCode);
+    EXPECT_EQ(answers.commaCount, c.answers.commaCount);
+  }
+}
+
+}  // namespace
+}  // namespace kz417
