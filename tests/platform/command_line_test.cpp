@@ -73,6 +73,47 @@ TEST(CommandLine, EachArgumentListGivesItsOutcome) {
   }
 }
 
+TEST(CommandLine, PlansRecordsSendsAndDryRuns) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message = "";  // empty: the run goes on
+    std::string plan = "";
+    std::string record = "";
+    std::vector<std::string> sends = {};
+    bool dryRun = false;
+  };
+  const Case cases[] = {
+      {{"--plan", "boat1.txt"}, "", "boat1.txt"},
+      {{"--plan", "boat1.txt", "--record", "boat2.txt"}, "", "boat1.txt", "boat2.txt"},
+      {{"--plan=boat1.txt", "--dry-run"}, "", "boat1.txt", "", {}, true},
+      {{"--send", "3 INBOD 1", "--send=6 PHLV 6", "--com1", "/dev/ttyUSB0"}, "", "", "", {"3 INBOD 1", "6 PHLV 6"}},
+      {{"--send", "3 INBOD 1", "--record", "r.txt"}, "", "", "r.txt", {"3 INBOD 1"}},
+      {{"--dry-run", "--send", "3 INBOD 1"}, "", "", "", {"3 INBOD 1"}, true},
+      {{"--send", "3 INBOD 1", "--plan", "p.txt"},
+       "kz417-download: '--send' sends without the dialogue and '--plan' runs it: give one of them"},
+      {{"--send", "3 INBOD 1", "--simulate"}, "kz417-download: '--send' sends to COM1's device: give no '--simulate' with it"},
+      {{"--dry-run"}, "kz417-download: '--dry-run' shows the frames of '--send' or '--plan': give one of them"},
+      {{"--dry-run", "--record", "r.txt"}, "kz417-download: '--dry-run' shows the frames of '--send' or '--plan': give one of them"},
+      {{"--dry-run", "--plan", "p.txt", "--record", "r.txt"},
+       "kz417-download: '--dry-run' opens and sends nothing: give no '--record' or '--simulate' with it"},
+      {{"--send"}, "kz417-download: option '--send' needs an argument"},
+      {{"--plan="}, "kz417-download: option '--plan' needs an argument"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE("kz417-download" + shown);
+    const ParsedCommandLine parsed = parseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.outcome, c.message.empty() ? Outcome::Run : Outcome::Error);
+    EXPECT_EQ(parsed.message, c.message);
+    if (!c.message.empty()) continue;
+    EXPECT_EQ(parsed.options.planFile, c.plan);
+    EXPECT_EQ(parsed.options.recordFile, c.record);
+    EXPECT_EQ(parsed.options.sendDefinitions, c.sends);
+    EXPECT_EQ(parsed.options.dryRun, c.dryRun);
+  }
+}
+
 TEST(CommandLine, UsageVersionAndHint) {
   const std::string usage = usageText();
   EXPECT_EQ(usage.rfind("Usage: kz417-download [OPTION]...\n", 0), 0u) << usage;
