@@ -28,7 +28,7 @@ expect() {
   fi
 }
 
-expect $'--com1\n--com2\n--help\n--list-ports\n--simulate\n--version' "$download" --
+expect $'--com1\n--com2\n--dry-run\n--help\n--list-ports\n--plan\n--record\n--send\n--simulate\n--version' "$download" --
 expect '-V' "$download" -V
 expect '--simulate' "$download" --si
 expect $'--downloads\n--gap\n--help\n--pty\n--quiet\n--tolerance\n--version' "$monitor" --
