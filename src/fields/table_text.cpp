@@ -79,6 +79,11 @@ std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts&
     summary += "; " + counted(counts.brokenSentences, "cut short or damaged", "cut short or damaged");
   if (counts.skippedBytes > 0) summary += "; " + counted(counts.skippedBytes, "byte", "bytes") + " skipped as noise";
   lines.push_back(summary);
+  // A bus read at the wrong speed, or with its wires swapped, gives bytes
+  // that seldom make a sentence.
+  const long noiseAllowed = static_cast<long>(SentenceReader::longestAllowed) * std::max(counts.sentences, 4L);
+  if (counts.skippedBytes > noiseAllowed)
+    lines.emplace_back("# more noise than sentences: is the baud rate right (--baud), and the wiring?");
   for (const auto& [address, entry] : table.entries()) {
     lines.emplace_back();
     lines.push_back(heading(entry, view));

@@ -75,6 +75,18 @@ TEST(TableText, EveryLineIsADefinitionACommentOrEmpty) {
   }
 }
 
+TEST(TableText, MoreNoiseThanSentencesAsksAfterTheBaudRate) {
+  const std::string hint = "# more noise than sentences: is the baud rate right (--baud), and the wiring?";
+  // 82 bytes of noise a sentence, for at least 4 sentences, is still a bus.
+  const std::string sentence = "$IIHDM,1,M\r\n";
+  EXPECT_FALSE(holds(linesAfter(std::string(4 * 82, '~') + sentence, TableView{"bus", true, 0}), hint));
+  EXPECT_TRUE(holds(linesAfter(std::string(4 * 82 + 1, '~') + sentence, TableView{"bus", true, 0}), hint));
+  std::string fiveSentences;
+  for (int i = 0; i < 5; ++i) fiveSentences += std::string(82, '~') + sentence;
+  EXPECT_FALSE(holds(linesAfter(fiveSentences, TableView{"bus", true, 0}), hint));
+  EXPECT_TRUE(holds(linesAfter(fiveSentences + "~", TableView{"bus", true, 0}), hint));
+}
+
 TEST(TableText, BytesFromTheBusNeverReachTheTerminalAsControls) {
   // Not from the reader, which lets none through: a table filled by hand.
   FieldTable table;
