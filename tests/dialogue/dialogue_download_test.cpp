@@ -62,13 +62,8 @@ TEST(DialogueDownload, WorkedPayloadExamplesReachTheDevice) {
 }
 
 TEST(DialogueDownload, SecondPassAfterAnXdrSentenceLeavesTheTransducerTypeOut) {
-  DialogueRun run(toPortQuestion() +
-                  Script{{Q::Port, "1"},
-                         {Q::Slot, "4"},
-                         {Q::Address, "iixdr"},
-                         {Q::TransducerType, "c"},
-                         {Q::CommaCount, "2"},
-                         {Q::Ready, "y"},
+  DialogueRun run(toPortQuestion() + xdrPass("4") +
+                  Script{{Q::Ready, "y"},
                          {Q::Good, "y"},
                          {Q::Another, "y"},
                          {Q::Instructions, ""}} +

@@ -94,13 +94,8 @@ TEST(DialogueTransitions, QuitAtAnyPromptEndsTheRunAtOnce) {
 TEST(DialogueTransitions, EveryPassAsksEverySentenceQuestionAgain) {
   // After an XDR sentence, a rejected confirmation: the port and all the
   // sentence questions come back, the instructions do not.
-  DialogueRun run(toPortQuestion() +
-                  Script{{Q::Port, "1"},
-                         {Q::Slot, "2"},
-                         {Q::Address, "iixdr"},
-                         {Q::TransducerType, "c"},
-                         {Q::CommaCount, "2"},
-                         {Q::Ready, "n"},
+  DialogueRun run(toPortQuestion() + xdrPass() +
+                  Script{{Q::Ready, "n"},
                          {Q::Port, "1"},
                          {Q::Slot, "2"},
                          {Q::Address, "phlv"},

@@ -69,6 +69,14 @@ Script standardPass(const char* port, const char* slot, const char* address, con
   return {{Question::Port, port}, {Question::Slot, slot}, {Question::Address, address}, {Question::CommaCount, commas}};
 }
 
+Script xdrPass(const char* slot) {
+  return {{Question::Port, "1"},
+          {Question::Slot, slot},
+          {Question::Address, "iixdr"},
+          {Question::TransducerType, "c"},
+          {Question::CommaCount, "2"}};
+}
+
 SerialDevice::SerialDevice(Clock& clock, const Display& display) : recorder(&clock), display_(display) {}
 
 void SerialDevice::writeRegister(std::uint16_t address, std::uint8_t value) {

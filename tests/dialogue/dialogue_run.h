@@ -48,6 +48,9 @@ Script operator+(Script first, const Script& second);
 Script toPortQuestion();
 Script standardPass(const char* port = "1", const char* slot = "3", const char* address = "inbod",
                     const char* commas = "1");
+// Port 1, IIXDR with transducer type C and two commas: the one pass that
+// asks the transducer type.
+Script xdrPass(const char* slot = "2");
 
 // Remembers the screen as it was last shown to the operator.
 class ShowingDisplay : public Display {

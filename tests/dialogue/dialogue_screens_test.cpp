@@ -208,13 +208,8 @@ TEST(DialogueScreens, RefusedLineAtReadyScrollsAndTheLaterQuestionsKeepTheirRows
 }
 
 TEST(DialogueScreens, BarsStayForTheWholeRun) {
-  DialogueRun run(toPortQuestion() +
-                  Script{{Q::Port, "1"},
-                         {Q::Slot, "2"},
-                         {Q::Address, "iixdr"},
-                         {Q::TransducerType, "c"},
-                         {Q::CommaCount, "2"},
-                         {Q::Ready, ""},
+  DialogueRun run(toPortQuestion() + xdrPass() +
+                  Script{{Q::Ready, ""},
                          {Q::Ready, "y"},
                          {Q::Good, ""},
                          {Q::Good, "n"},
