@@ -7,7 +7,7 @@ namespace kz417 {
 namespace {
 
 constexpr std::size_t definitionWidth = 14;
-constexpr std::size_t valueWidth = 14;
+constexpr std::size_t valueWidth = 12;
 
 std::string counted(long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -45,14 +45,18 @@ std::string heading(const AddressEntry& entry, const TableView& view) {
   return line;
 }
 
+// A definition, then a comment of a plan line: pasted behind a memory
+// location, the whole line is a line of a plan.
 std::string fieldText(const AddressEntry& entry, const FieldLine& field) {
-  std::string definition = field.definition;
-  if (definition.empty()) {
-    definition = "# " + entry.address + " ";
-    if (!field.transducerType.empty()) definition += field.transducerType + " ";
-    definition += std::to_string(field.commaCount);
+  std::string line;
+  if (!field.definition.empty()) {
+    line = padded(field.definition, definitionWidth) + "# ";
+  } else {
+    std::string where = "# " + entry.address + " ";
+    if (!field.transducerType.empty()) where += field.transducerType + " ";
+    where += std::to_string(field.commaCount);
+    line = padded(where, definitionWidth) + "  ";
   }
-  std::string line = padded(definition, definitionWidth);
   line += padded(field.value.empty() ? "(empty)" : field.value, valueWidth);
   line += field.meaning;
   if (!field.refusal.empty())

@@ -1,7 +1,8 @@
 #pragma once
 
-// The field table as lines of plain text. Every line that a plan cannot take
-// begins with '#', so that a line pasted by mistake is a comment there.
+// The field table as lines of plain text. A field's line is a definition
+// followed by a comment of a plan line (value and meaning); every other line
+// begins with '#', so that one pasted by mistake is a comment in a plan.
 
 #include <string>
 #include <vector>

@@ -109,17 +109,17 @@ std::string recording() {
 // Lines written from the field order of each sentence.
 const char* const recordingLines[] = {
     "# SDDBT: 2 seen, 0 checksums wrong, last on line 9; depth below the transducer",
-    "SDDBT 1       41.0          depth, feet",
-    "SDDBT 3       12.5          depth, metres",
-    "SDDBT 5       6.8           depth, fathoms",
+    "SDDBT 1       # 41.0        depth, feet",
+    "SDDBT 3       # 12.5        depth, metres",
+    "SDDBT 5       # 6.8         depth, fathoms",
     "# IIXDR: 1 seen, 0 checksums wrong, last on line 3; transducer measurements",
-    "IIXDR C 2     19.5          temperature, degrees Celsius (C), transducer AIR",
-    "IIXDR C 6     15.2          temperature, degrees Celsius (C), transducer WATER",
-    "IIXDR U 10    12.6          voltage, volts (V), transducer BATT",
-    "INBOD 1       045.          bearing, degrees true",
-    "INBOD 3       023.          bearing, degrees magnetic",
+    "IIXDR C 2     # 19.5        temperature, degrees Celsius (C), transducer AIR",
+    "IIXDR C 6     # 15.2        temperature, degrees Celsius (C), transducer WATER",
+    "IIXDR U 10    # 12.6        voltage, volts (V), transducer BATT",
+    "INBOD 1       # 045.        bearing, degrees true",
+    "INBOD 3       # 023.        bearing, degrees magnetic",
     "# IIMTW: 2 seen, 1 checksum wrong, last on line 7; water temperature",
-    "IIMTW 1       17.9          water temperature",
+    "IIMTW 1       # 17.9        water temperature",
     "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 8; not in the catalogue",
 };
 
@@ -230,7 +230,7 @@ TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsF
   TerminalSession session(options);
   ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
 
-  const std::string depth = "SDDBT 3       12.4          depth, metres";
+  const std::string depth = "SDDBT 3       # 12.4        depth, metres";
   ASSERT_TRUE(sendUntil(session, line, withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"),
                         [&] { return rowHolding(session, depth) > 0; }))
       << session.screenDump();
@@ -245,11 +245,11 @@ TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsF
   // A new value and a new address: the same block, drawn over itself.
   ASSERT_TRUE(sendUntil(session, line, withChecksum("SDDBT,43.3,f,13.2,M,7.2,F") + "\r\n" + withChecksum("YXMTW,17.9,C"),
                         [&] {
-                          return rowHolding(session, "SDDBT 3       13.2          depth, metres") > 0 &&
-                                 rowHolding(session, "YXMTW 1       17.9") > 0;
+                          return rowHolding(session, "SDDBT 3       # 13.2        depth, metres") > 0 &&
+                                 rowHolding(session, "YXMTW 1       # 17.9") > 0;
                         }))
       << session.screenDump();
-  EXPECT_EQ(rowHolding(session, "SDDBT 3       13.2"), depthRow) << session.screenDump();
+  EXPECT_EQ(rowHolding(session, "SDDBT 3       # 13.2"), depthRow) << session.screenDump();
   EXPECT_EQ(rowsHolding(session, "SDDBT 3 "), 1) << session.screenDump();
   EXPECT_EQ(rowsHolding(session, "12.4"), 0) << session.screenDump();
   EXPECT_EQ(rowsHolding(session, "# SDDBT: "), 1) << session.screenDump();
@@ -276,7 +276,7 @@ TEST(FieldsOnADevice, AtTheBaudAskedForForSecondsThenPlainLinesOnce) {
       << session.screenDump();
   EXPECT_EQ(session.waitForExit(), 0);
   const std::string& output = session.output();
-  EXPECT_NE(output.find("IIXDR P 2     1.0132        pressure, bars (B), transducer BARO\r\n"), std::string::npos)
+  EXPECT_NE(output.find("IIXDR P 2     # 1.0132      pressure, bars (B), transducer BARO\r\n"), std::string::npos)
       << output;
   EXPECT_EQ(output.find('\x1b'), std::string::npos) << "--once draws nothing in place";
 }
@@ -295,7 +295,7 @@ TEST(FieldsOnADevice, ADeviceThatGoesAwayEndsWithStatus1AndSaysWhy) {
   EXPECT_EQ(session.waitForExit(), 1) << session.screenDump();
   EXPECT_NE(session.stderrText().find("kz417-fields: Cannot read " + line.path() + ": "), std::string::npos)
       << session.stderrText();
-  EXPECT_NE(rowHolding(session, "HCHDM 1       238.5"), 0) << "what was seen stays on the screen";
+  EXPECT_NE(rowHolding(session, "HCHDM 1       # 238.5"), 0) << "what was seen stays on the screen";
 }
 
 }  // namespace

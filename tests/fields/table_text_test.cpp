@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fields/table_text.h"
+#include "sentence/definition_line.h"
 
 namespace kz417 {
 namespace {
@@ -35,11 +36,11 @@ TEST(TableText, FieldLinesBeginWithTheDefinitionThenValueAndMeaning) {
   EXPECT_EQ(lines[0], "# depth.nmea: 2 sentences") << dump(lines);
   EXPECT_TRUE(holds(lines, "# SDDBT: 1 seen, 0 checksums wrong, last on line 1; depth below the transducer"))
       << dump(lines);
-  EXPECT_TRUE(holds(lines, "SDDBT 3       12.4          depth, metres")) << dump(lines);
-  EXPECT_TRUE(holds(lines, "SDDBT 4       M             M: metres")) << dump(lines);
-  EXPECT_TRUE(holds(lines, "IIXDR C 2     19.5          temperature, degrees Celsius (C), transducer AIR"))
+  EXPECT_TRUE(holds(lines, "SDDBT 3       # 12.4        depth, metres")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "SDDBT 4       # M           M: metres")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "IIXDR C 2     # 19.5        temperature, degrees Celsius (C), transducer AIR"))
       << dump(lines);
-  EXPECT_TRUE(holds(lines, "IIXDR P 6     1.0132        pressure, bars (B), transducer BARO")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "IIXDR P 6     # 1.0132      pressure, bars (B), transducer BARO")) << dump(lines);
 }
 
 TEST(TableText, WhatNoDefinitionReachesIsACommentWithTheReason) {
@@ -47,9 +48,9 @@ TEST(TableText, WhatNoDefinitionReachesIsACommentWithTheReason) {
   EXPECT_TRUE(holds(lines, "# no definition: address field PGRME is not 4 characters long (one beginning with P "
                            "has 4)"))
       << dump(lines);
-  EXPECT_TRUE(holds(lines, "# PGRME 1     15.0")) << dump(lines);
-  EXPECT_TRUE(holds(lines, "GPZZZ 207     (empty)")) << dump(lines);
-  EXPECT_TRUE(holds(lines, "# GPZZZ 208   x             (no definition: comma count 208 is more than 207, the most the "
+  EXPECT_TRUE(holds(lines, "# PGRME 1       15.0")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "GPZZZ 207     # (empty)")) << dump(lines);
+  EXPECT_TRUE(holds(lines, "# GPZZZ 208     x           (no definition: comma count 208 is more than 207, the most the "
                            "display can receive)"))
       << dump(lines);
   EXPECT_TRUE(holds(lines, "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 2; "
@@ -70,9 +71,49 @@ TEST(TableText, EveryLineIsADefinitionACommentOrEmpty) {
       << dump(lines);
   for (const std::string& line : lines) {
     if (line.empty() || line.starts_with("# ")) continue;
-    // A definition: address, perhaps a type letter, a comma count; then two blanks.
     EXPECT_TRUE(line.starts_with("IIMTW ") || line.starts_with("IIMWV ") || line.starts_with("IIHDM ")) << line;
   }
+}
+
+// What the technician does with a line: a memory location in front, and
+// into the plan. The plan's own reader takes it.
+TEST(TableText, AFieldLineBehindAMemoryLocationIsALineOfAPlan) {
+  const auto lines = linesAfter("$IIMWV,045,R,10.2,N,A\r\n$IIXDR,C,19.5,C,AIR,U,12.6,V,BATT\r\n$PXYZ,a#b,\"c\"\r\n",
+                                TableView{"bus", false, 0});
+  struct Wanted {
+    const char* prefix;
+    const char* address;
+    const char* type;
+    int commaCount;
+  };
+  const Wanted wanted[] = {{"IIMWV 3 ", "IIMWV", "", 3},
+                           {"IIXDR C 2 ", "IIXDR", "C", 2},
+                           {"IIXDR U 6 ", "IIXDR", "U", 6},
+                           {"PXYZ 1 ", "PXYZ", "", 1},
+                           {"PXYZ 2 ", "PXYZ", "", 2}};
+  for (const Wanted& w : wanted) {
+    SCOPED_TRACE(w.prefix);
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(w.prefix); });
+    ASSERT_NE(line, lines.end()) << dump(lines);
+    const auto read = readDefinitionLine("5 " + *line);
+    ASSERT_TRUE(read.value) << read.refusal;
+    EXPECT_EQ(read.value->slot, 5);
+    EXPECT_EQ(read.value->address, w.address);
+    if (*w.type != '\0') {
+      EXPECT_EQ(read.value->transducerType, w.type);
+    }
+    EXPECT_EQ(read.value->commaCount, w.commaCount);
+  }
+  std::size_t definitions = 0;
+  for (const std::string& line : lines) {
+    if (line.empty() || line.starts_with("#")) {
+      EXPECT_TRUE(line.empty() || isBlankLine(line)) << line;
+      continue;
+    }
+    ++definitions;
+    EXPECT_TRUE(readDefinitionLine("5 " + line).value) << line;
+  }
+  EXPECT_EQ(definitions, 5u + 2u + 2u);
 }
 
 TEST(TableText, MoreNoiseThanSentencesAsksAfterTheBaudRate) {
