@@ -1,0 +1,299 @@
+// The real tool run from a script: --send to a pseudo-terminal standing in
+// for the serial device, from a process with no terminal at all; --dry-run;
+// a record that cannot be kept.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/device_line.h"
+#include "e2e/terminal_session.h"
+
+namespace kz417::testing {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double secondsNow() { return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count(); }
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The tool started with no controlling terminal (a session of its own),
+// standard input from /dev/null and its two output streams to files.
+class ScriptedRun {
+ public:
+  ScriptedRun(const TempDirectory& directory, const std::vector<std::string>& arguments)
+      : stdoutPath_(directory.path() + "/stdout"), stderrPath_(directory.path() + "/stderr") {
+    std::vector<std::string> words{KZ417_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    child_ = fork();
+    if (child_ == 0) {
+      setsid();
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      std::vector<char*> argv;
+      for (auto& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~ScriptedRun() {
+    if (child_ > 0 && !status_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+  }
+  ScriptedRun(const ScriptedRun&) = delete;
+  ScriptedRun& operator=(const ScriptedRun&) = delete;
+
+  // The exit status, or -1 when it did not end within the timeout.
+  int waitForExit(Timeout timeout = defaultTimeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    while (!status_) {
+      int status = 0;
+      const pid_t ended = waitpid(child_, &status, WNOHANG);
+      if (ended == child_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      if (SteadyClock::now() >= deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return *status_;
+  }
+  std::string standardOutput() const { return contentsOf(stdoutPath_); }
+  std::string standardError() const { return contentsOf(stderrPath_); }
+
+ private:
+  std::string stdoutPath_;
+  std::string stderrPath_;
+  pid_t child_ = -1;
+  std::optional<int> status_;
+};
+
+struct StampedByte {
+  std::uint8_t value;
+  double time;
+};
+
+// The display's end of the line: every byte stamped as soon as it is read.
+class StampingLine {
+ public:
+  StampingLine() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pseudo-terminal");
+    path_ = ptsname(master_);
+    // Held open, so the device stays when the tool closes it.
+    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    reader_ = std::thread([this] { read(); });
+  }
+  ~StampingLine() {
+    stop_ = true;
+    reader_.join();
+    close(slave_);
+    close(master_);
+  }
+  StampingLine(const StampingLine&) = delete;
+  StampingLine& operator=(const StampingLine&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::vector<StampedByte> arrived() {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+  bool waitForBytes(std::size_t count) {
+    const auto deadline = SteadyClock::now() + defaultTimeout;
+    while (arrived().size() < count) {
+      if (SteadyClock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+ private:
+  void read() {
+    while (!stop_) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0 || !(ready.revents & POLLIN)) continue;
+      std::uint8_t bytes[256];
+      const ssize_t count = ::read(master_, bytes, sizeof bytes);
+      const double time = secondsNow();
+      std::lock_guard lock(mutex_);
+      for (ssize_t i = 0; i < count; ++i) arrived_.push_back({bytes[i], time});
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<StampedByte> arrived_;
+};
+
+// A download's 100 bytes written from the frame table: "$", the slot
+// character, the seven payload values, the check byte (XOR of the payload)
+// in frame 1, check XOR ((slot - 1) * 4 + 24) in frames 2 to 10.
+std::vector<std::uint8_t> downloadOf(int slot, const std::vector<int>& payload) {
+  int check = 0;
+  for (int value : payload) check ^= value;
+  std::vector<std::uint8_t> bytes;
+  for (int frame = 1; frame <= 10; ++frame) {
+    bytes.push_back(0x24);
+    bytes.push_back(static_cast<std::uint8_t>('0' + slot - 1));
+    for (int value : payload) bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(frame == 1 ? check : check ^ ((slot - 1) * 4 + 24)));
+  }
+  return bytes;
+}
+
+std::string hexLines(const std::string& line, const std::vector<std::uint8_t>& download) {
+  std::string text = line + "\n";
+  for (std::size_t frame = 0; frame < 10; ++frame) {
+    for (std::size_t i = 0; i < 10; ++i) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", download[frame * 10 + i]);
+      text += (i ? " " : "") + std::string(hex);
+    }
+    text += "  frame " + std::to_string(frame + 1) + "\n";
+  }
+  return text;
+}
+
+// The least pause the sender keeps before byte n (from 0) of a run of
+// downloads: 0.1 s before each frame, 0.01 s after each byte but a check
+// byte, and 1 s more between two downloads.
+double pauseBefore(std::size_t n) {
+  if (n % 10 != 0) return 0.01;
+  return n % 100 == 0 ? 1.0 + 0.1 : 0.1;
+}
+
+// Judged as a receiver can: stamps are late, never early. A byte came too
+// soon only if it arrived before the least delayed earlier byte's stamp
+// plus the pauses between them; the first byte of the run bounds nothing.
+void expectPausesKept(const std::vector<StampedByte>& bytes) {
+  constexpr double tolerance = 0.002;  // the stamps' own resolution and the pty's hand-over
+  if (bytes.empty()) return;
+  // The earliest time byte n may arrive: the least of each earlier byte's
+  // stamp plus the pauses from it to byte n.
+  double bound = bytes[0].time;
+  for (std::size_t n = 1; n < bytes.size(); ++n) {
+    bound = std::min(bound, bytes[n - 1].time) + pauseBefore(n);
+    EXPECT_GE(bytes[n].time, bound - tolerance) << "byte " << n << " came too soon";
+  }
+}
+
+TEST(SendE2E, TwoDefinitionsGoToThePseudoTerminalWithTheirPausesFromAProcessWithNoTerminal) {
+  TempDirectory directory;
+  StampingLine line;
+  const std::string record = directory.path() + "/boat1.txt";
+  ScriptedRun run(directory,
+                  {"--com1", line.path(), "--send", "3 inbod 1", "--send", "6 PHLV 6", "--record", record});
+  EXPECT_EQ(run.waitForExit(), 0) << run.standardError();
+  ASSERT_TRUE(line.waitForBytes(200));
+  const std::vector<StampedByte> arrived = line.arrived();
+
+  std::vector<std::uint8_t> expected = downloadOf(3, {73, 78, 66, 79, 68, 1, 49});
+  const std::vector<std::uint8_t> second = downloadOf(6, {'P', 'H', 'L', 'V', 1, 4, 113});
+  expected.insert(expected.end(), second.begin(), second.end());
+  std::vector<std::uint8_t> values;
+  for (const auto& byte : arrived) values.push_back(byte.value);
+  EXPECT_EQ(values, expected);
+  expectPausesKept(arrived);
+
+  // Standard error is no terminal: a line a frame, then the reminder.
+  std::string progress;
+  for (const char* definition : {"3 INBOD 1", "6 PHLV 6"}) {
+    for (int frame = 1; frame <= 10; ++frame)
+      progress += std::string(definition) + ": frame " + std::to_string(frame) + " of 10\n";
+    progress += std::string(definition) + " sent to " + line.path() + ": check that the display shows \"Good\".\n";
+  }
+  EXPECT_EQ(run.standardError(), progress);
+  EXPECT_EQ(run.standardOutput(), "");
+
+  const std::string kept = contentsOf(record);
+  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + line.path() + "  sent, not confirmed\n" +
+                                                "6 PHLV 6\n" + stamp + line.path() + "  sent, not confirmed\n")))
+      << kept;
+}
+
+TEST(SendE2E, ADeviceThatIsNotThereEndsWithStatusOneAndSendsNothing) {
+  TempDirectory directory;
+  const std::string missing = directory.path() + "/ttyUSB9";
+  ScriptedRun run(directory, {"--com1", missing, "--send", "3 INBOD 1"});
+  EXPECT_EQ(run.waitForExit(), 1);
+  const std::string told = run.standardError();
+  EXPECT_EQ(told.rfind("kz417-download: ", 0), 0u) << told;
+  EXPECT_NE(told.find(missing), std::string::npos) << told;
+  EXPECT_EQ(told.find("frame"), std::string::npos) << told;
+}
+
+TEST(SendE2E, ARefusedDefinitionEndsWithStatusTwoNamingTheFieldAndSendsNothing) {
+  TempDirectory directory;
+  StampingLine line;
+  ScriptedRun run(directory, {"--com1", line.path(), "--send", "3 INBOD 1", "--send", "11 INBOD 1"});
+  EXPECT_EQ(run.waitForExit(), 2);
+  EXPECT_EQ(run.standardError(), "kz417-download: --send '11 INBOD 1': memory location 11 is not 1 to 10\n");
+  EXPECT_TRUE(line.arrived().empty());
+}
+
+TEST(DryRunE2E, EachDefinitionAndItsTenFramesAsHexadecimal) {
+  TempDirectory directory;
+  const std::string plan = directory.path() + "/plan.txt";
+  std::ofstream(plan) << "# boat\n1 inbod 1\n\n10 IIXDR c 2  # sea temperature\n4 PXYZ 207\n6 PHLV 5\n";
+  // A device that is not there: nothing is opened.
+  ScriptedRun run(directory, {"--com1", directory.path() + "/none", "--plan", plan, "--dry-run"});
+  EXPECT_EQ(run.waitForExit(), 0) << run.standardError();
+  EXPECT_EQ(run.standardOutput(), hexLines("1 INBOD 1", downloadOf(1, {73, 78, 66, 79, 68, 1, 49})) +
+                                      hexLines("10 IIXDR C 2", downloadOf(10, {73, 73, 88, 68, 82, 67, 50})) +
+                                      hexLines("4 PXYZ 207", downloadOf(4, {80, 88, 89, 90, 207, 207, 255})) +
+                                      hexLines("6 PHLV 5", downloadOf(6, {80, 72, 76, 86, 27, 4, 117})));
+  EXPECT_EQ(run.standardError(), "");
+
+  ScriptedRun sends(directory, {"--send", "2 IIMTW 2", "--dry-run", "--send", "3 PHLV 12"});
+  EXPECT_EQ(sends.waitForExit(), 0) << sends.standardError();
+  EXPECT_EQ(sends.standardOutput(), hexLines("2 IIMTW 2", downloadOf(2, {73, 73, 77, 84, 87, 2, 50})) +
+                                        hexLines("3 PHLV 12", downloadOf(3, {80, 72, 76, 86, 1, 4, 118})));
+}
+
+TEST(RecordE2E, ARecordThatCannotBeKeptIsRefusedBeforeAnythingElse) {
+  TempDirectory directory;
+  const std::string record = directory.path() + "/no/such/dir/boat.txt";
+  // No terminal here either: the record is refused first.
+  ScriptedRun run(directory, {"--record", record});
+  EXPECT_EQ(run.waitForExit(), 1);
+  EXPECT_EQ(run.standardError(),
+            "kz417-download: cannot append to the record " + record + ": No such file or directory\n");
+  EXPECT_EQ(run.standardOutput(), "");
+}
+
+}  // namespace
+}  // namespace kz417::testing
