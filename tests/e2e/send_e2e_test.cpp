@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "e2e/device_line.h"
+#include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
 
 namespace kz417::testing {
@@ -293,6 +294,74 @@ TEST(RecordE2E, ARecordThatCannotBeKeptIsRefusedBeforeAnythingElse) {
   EXPECT_EQ(run.standardError(),
             "kz417-download: cannot append to the record " + record + ": No such file or directory\n");
   EXPECT_EQ(run.standardOutput(), "");
+}
+
+// The second boat set up from the record of the first: Enter at each
+// sentence question, Y at Ready, 'Good' and another sentence.
+TEST(PlanE2E, TheSecondBoatFromTheRecordOfTheFirst) {
+  TempDirectory directory;
+  const std::string boat1 = directory.path() + "/boat1.txt";
+  const std::string boat2 = directory.path() + "/boat2.txt";
+  std::ofstream(boat1) << "3 INBOD 1\n# 2026-12-23T09:00:00+01:00  /dev/ttyUSB0  good\n"
+                          "# 5 IIXDR C 2\n# 2026-12-23T09:01:00+01:00  /dev/ttyUSB0  not good\n"
+                          "5 IIXDR C 2\n# 2026-12-23T09:02:00+01:00  /dev/ttyUSB0  good\n";
+  SessionOptions options;
+  options.arguments = {"--simulate", "--plan", boat1, "--record", boat2};
+  options.stdoutPath = directory.path() + "/report";
+  TerminalSession session(options);
+  toPortQuestion(session);
+  if (::testing::Test::HasFatalFailure()) return;
+
+  const std::string commaPrompt = " Commas to count in:";
+  // The pre-typed answer ends the row; the cursor stands right behind it.
+  const auto standing = [](int row, const std::string& text) {
+    return ScreenState().row(row, text).cursor(row, static_cast<int>(text.size()) + 1);
+  };
+  const struct {
+    std::vector<ScreenState> pretyped;  // each question as it stands before Enter
+  } passes[] = {
+      {{standing(5, slotPrompt + " 3"), standing(12, " Enter the address field: $INBOD"),
+        standing(8, commaPrompt + " 1")}},
+      {{standing(5, slotPrompt + " 5"), standing(12, " Enter the address field: $IIXDR"),
+        standing(14, " Enter the Transducer type (e.g. Temperature='C'): $IIXDR,C"),
+        standing(8, commaPrompt + " 2")}},
+  };
+  bool first = true;
+  for (const auto& pass : passes) {
+    if (!first) {
+      ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
+      session.press(VTERM_KEY_ENTER);
+      ASSERT_TRUE(session.waitForText(4, portPrompt)) << session.screenDump();
+    }
+    first = false;
+    answer(session, "1");
+    for (const ScreenState& question : pass.pretyped) {
+      ASSERT_TRUE(session.waitForScreen(question));
+      session.press(VTERM_KEY_ENTER);
+    }
+    ASSERT_TRUE(session.waitForText(22, readyPrompt)) << session.screenDump();
+    answer(session, "y");
+    ASSERT_TRUE(session.waitForText(22, goodPrompt, 20s)) << session.screenDump();
+    answer(session, "y");
+    ASSERT_TRUE(session.waitForText(22, anotherPrompt)) << session.screenDump();
+    answer(session, "y");
+  }
+  // The plan is used up: the next pass starts empty, and the operator ends.
+  ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0);
+
+  const std::string report = contentsOf(options.stdoutPath);
+  EXPECT_NE(report.find("Download 1: memory location 3, address field $INBOD (standard sentence), comma count 1"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Download 2: memory location 5, address field $IIXDR (XDR sentence), transducer type C, "
+                        "comma count 2"),
+            std::string::npos)
+      << report;
+  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  stand-in  good\n)";
+  const std::string kept = contentsOf(boat2);
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + "5 IIXDR C 2\n" + stamp))) << kept;
 }
 
 }  // namespace
