@@ -32,7 +32,8 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
     CursesTerminal terminal;
     MonotonicClock clock;
     TtyDevice device(clock);
-    DeviceUart uart(device, clock, options.com1Device, options.com2Device);
+    // Asked at every set-up: an adapter plugged in meanwhile is found.
+    DeviceUart uart(device, clock, [&options](int port) { return portDevice(options, port); });
     ScreenConsole screen;
     OperatorConsole console{screen, terminal, terminal};
     drawFrame(screen, notice);
@@ -59,6 +60,7 @@ int runSimulated(kz417::CommandLine options, const kz417::DialogueSupport& suppo
   }
   SimulatedDisplay& display = *std::get<std::unique_ptr<SimulatedDisplay>>(started);
   options.com1Device = options.com2Device = display.path();
+  options.com1Named = options.com2Named = true;
   CommandLine shown;
   shown.com1Device = shown.com2Device = "stand-in";
   const int status = run(options, portNotice(shown), support);
@@ -95,6 +97,17 @@ int main(int argc, char* argv[]) {
   }
   if (options.dryRun) return kz417::runDryRun(given.definitions);
 
+  // A device named on the command line that cannot be used is refused
+  // before anything is drawn or sent; a default one is looked for at every
+  // set-up.
+  for (int port : {1, 2}) {
+    if (options.simulate || !(port == 1 ? options.com1Named : options.com2Named)) continue;
+    if (const auto fault = kz417::checkSerialDevice(kz417::portDevice(options, port), port)) {
+      std::fprintf(stderr, "%s\n", kz417::startUpRefusal(*fault).c_str());
+      return 1;
+    }
+  }
+
   // Before anything is drawn or sent: the tool never runs with a record it
   // cannot keep.
   std::unique_ptr<kz417::RecordFile> record;
@@ -116,5 +129,5 @@ int main(int argc, char* argv[]) {
   }
   const kz417::DialogueSupport support{std::move(given.definitions), record.get()};
   if (options.simulate) return runSimulated(options, support);
-  return run(options, kz417::portNotice(options), support);
+  return run(options, kz417::portNotice(kz417::shownPortDevices(options)), support);
 }

@@ -97,4 +97,15 @@ std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording) {
   return words.text;
 }
 
+std::string permissionNote(const LinkFault& fault) {
+  if (fault.group.empty()) return "not allowed: only the superuser may open it";
+  if (fault.groupNeedsNewLogin) return "not allowed until this session is in the " + fault.group + " group: log out and in again";
+  return "not allowed: the user must be in the " + fault.group + " group";
+}
+
+std::string startUpRefusal(const LinkFault& fault) {
+  return "kz417-download cannot use " + portName(fault) + ": " +
+         linkFaultText(fault, LinkFaultWording::ContinuingASentence);
+}
+
 }  // namespace kz417

@@ -58,4 +58,13 @@ enum class LinkFaultWording {
 // to do. May hold line ends; UTF-8 free, so the CP437 screen shows it as is.
 std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording = LinkFaultWording::Sentence);
 
+// A NoPermission fault as a short note after a device's name in a listing:
+// "not allowed: the user must be in the dialout group".
+std::string permissionNote(const LinkFault& fault);
+
+// A device named on the command line that cannot be used, as the one line
+// the program ends with before it draws anything: "kz417-download cannot use
+// COM1: " and the words above.
+std::string startUpRefusal(const LinkFault& fault);
+
 }  // namespace kz417

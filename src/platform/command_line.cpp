@@ -27,12 +27,14 @@ const std::vector<OptionEntry>& optionTable() {
       {"com1", '\0', "DEVICE", "serial device for COM1 (default /dev/ttyS0)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com1Device = device;
+         parsed.options.com1Named = true;
          parsed.comDeviceNamed = true;
          return std::string();
        }},
       {"com2", '\0', "DEVICE", "serial device for COM2 (default /dev/ttyS1)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com2Device = device;
+         parsed.options.com2Named = true;
          parsed.comDeviceNamed = true;
          return std::string();
        }},

@@ -10,6 +10,10 @@ namespace kz417 {
 struct CommandLine {
   std::string com1Device = "/dev/ttyS0";
   std::string com2Device = "/dev/ttyS1";
+  // Named with --com1 / --com2; otherwise the port leads to the device
+  // present on this machine (defaultPortDevices).
+  bool com1Named = false;
+  bool com2Named = false;
   // COM1 and COM2 both lead to a stand-in display on a pseudo-terminal that
   // the tool creates and listens on; what it received is told at the end.
   bool simulate = false;

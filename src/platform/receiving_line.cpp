@@ -13,15 +13,15 @@
 #include <utility>
 
 #include "link/frame_decoder.h"
+#include "link/link_fault.h"
 #include "platform/monotonic_clock.h"
+#include "platform/tty_device.h"
 
 namespace kz417 {
 namespace {
 
 std::string reason(const std::string& what, int error) {
-  std::string text = what + ": " + std::strerror(error);
-  if (error == EACCES) text += " (the user must be in the dialout group)";
-  return text;
+  return what + ": " + std::strerror(error);
 }
 
 // 4800 baud, 8 data bits, no parity, 1 stop bit, no flow control and no
@@ -77,7 +77,7 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openDevice(const std::st
     return ReceivingLine(fd, -1, path);
   }
   int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return reason("Cannot open " + path, errno);
+  if (fd < 0) return linkFaultText(deviceOpenFault(path, errno));
   ReceivingLine line(fd, -1, path);
   if (isatty(fd)) {
     line.live_ = true;

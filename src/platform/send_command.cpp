@@ -12,6 +12,7 @@
 #include "plan/definition_sender.h"
 #include "plan/frame_listing.h"
 #include "platform/monotonic_clock.h"
+#include "platform/serial_ports.h"
 #include "platform/termination.h"
 #include "platform/tty_device.h"
 #include "sentence/definition_line.h"
@@ -62,12 +63,12 @@ class StandardErrorProgress : public SendProgress {
 int runSendCommand(const std::vector<SentenceDefinition>& definitions, const CommandLine& options,
                    DownloadRecord* record) {
   installTerminationHandlers();
-  StandardErrorProgress progress(options.com1Device);
+  StandardErrorProgress progress(portDevice(options, 1));
   std::optional<SendFailure> failure;
   try {
     MonotonicClock clock;
     TtyDevice device(clock);
-    DeviceUart uart(device, clock, options.com1Device, options.com2Device);
+    DeviceUart uart(device, clock, [&options](int port) { return portDevice(options, port); });
     failure = sendDefinitions(uart, clock, definitions, progress, record);
   } catch (const RunEnded& end) {
     // The device was let go by its destructor; what it held is discarded.

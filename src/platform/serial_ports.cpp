@@ -3,11 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <system_error>
+
+#include "link/link_fault.h"
+#include "platform/tty_device.h"
 
 namespace kz417 {
 namespace {
@@ -35,7 +39,7 @@ bool hasUart(const std::string& sysRoot, const std::string& name) {
 
 std::string accessNote(const std::string& path) {
   if (access(path.c_str(), R_OK | W_OK) == 0) return "";
-  if (errno == EACCES) return "not allowed: the user must be in the dialout group";
+  if (errno == EACCES) return permissionNote(deviceOpenFault(path, EACCES));
   return "";
 }
 
@@ -68,6 +72,54 @@ std::vector<SerialPortEntry> findSerialPorts(const std::string& devRoot, const s
   std::sort(devices.begin(), devices.end(), byDeviceOrder);
   byId.insert(byId.end(), devices.begin(), devices.end());
   return byId;
+}
+
+std::array<std::string, 2> defaultPortDevices(const std::string& devRoot, const std::string& sysRoot) {
+  // The adapters, each once: a by-id name, then the ttys no by-id name leads to.
+  std::vector<std::string> adapters;
+  std::vector<std::string> taken;
+  for (const SerialPortEntry& port : findSerialPorts(devRoot, sysRoot)) {
+    const std::string name = fs::path(port.path).filename().string();
+    const bool byId = !port.leadsTo.empty();
+    if (byId && port.leadsTo.front() == '(') continue;  // a broken link
+    if (!byId && name.rfind("ttyUSB", 0) != 0 && name.rfind("ttyACM", 0) != 0) continue;
+    if (std::find(taken.begin(), taken.end(), byId ? port.leadsTo : port.path) != taken.end()) continue;
+    taken.push_back(byId ? port.leadsTo : port.path);
+    adapters.push_back(port.path);
+  }
+  std::array<std::string, 2> devices;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    const std::string name = "ttyS" + std::to_string(i);
+    std::error_code error;
+    if (fs::exists(devRoot + "/" + name, error) && hasUart(sysRoot, name)) {
+      devices[i] = devRoot + "/" + name;
+    } else if (next < adapters.size()) {
+      devices[i] = adapters[next++];
+    }
+  }
+  return devices;
+}
+
+std::string portDevice(const CommandLine& options, int portNumber, const std::string& devRoot,
+                       const std::string& sysRoot) {
+  if (portNumber == 1 && options.com1Named) return options.com1Device;
+  if (portNumber == 2 && options.com2Named) return options.com2Device;
+  return defaultPortDevices(devRoot, sysRoot)[portNumber == 2 ? 1 : 0];
+}
+
+CommandLine shownPortDevices(const CommandLine& options, const std::string& devRoot, const std::string& sysRoot) {
+  CommandLine shown = options;
+  for (int port : {1, 2}) {
+    std::string device = portDevice(options, port, devRoot, sysRoot);
+    std::error_code error;
+    if (fs::is_symlink(device, error)) {
+      const fs::path target = fs::canonical(device, error);
+      if (!error) device = target.string();
+    }
+    (port == 1 ? shown.com1Device : shown.com2Device) = device.empty() ? "none" : device;
+  }
+  return shown;
 }
 
 std::string serialPortListing(const std::vector<SerialPortEntry>& ports) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "platform/command_line.h"
 
 namespace kz417 {
 
@@ -20,5 +23,25 @@ std::vector<SerialPortEntry> findSerialPorts(const std::string& devRoot = "/dev"
 
 // The listing printed by --list-ports, one device a line.
 std::string serialPortListing(const std::vector<SerialPortEntry>& ports);
+
+// The devices COM1 and COM2 lead to when the command line names none:
+// /dev/ttyS0 and /dev/ttyS1 where a serial controller is behind them; for a
+// port without one, the next USB adapter present in the order of
+// findSerialPorts (by its /dev/serial/by-id name where it has one). Empty
+// for a port with neither.
+std::array<std::string, 2> defaultPortDevices(const std::string& devRoot = "/dev",
+                                              const std::string& sysRoot = "/sys");
+
+// The device a COM port (1 or 2) leads to now: the one named with --com1 or
+// --com2, else the default as present at this moment, so an adapter plugged
+// in while the tool runs is found at the next set-up.
+std::string portDevice(const CommandLine& options, int portNumber, const std::string& devRoot = "/dev",
+                       const std::string& sysRoot = "/sys");
+
+// The command line with the devices as the status bar names them: what a
+// by-id link leads to (ttyUSB0 and ttyUSB1 tell two adapters apart where
+// their by-id names begin alike), "none" for a port without a device.
+CommandLine shownPortDevices(const CommandLine& options, const std::string& devRoot = "/dev",
+                             const std::string& sysRoot = "/sys");
 
 }  // namespace kz417

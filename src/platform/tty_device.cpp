@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "link/serial_port.h"
+#include "platform/monotonic_clock.h"
+
 namespace kz417 {
 
 namespace {
@@ -115,6 +118,15 @@ LinkFault deviceOpenFault(const std::string& path, int error) {
   return fault;
 }
 
+std::optional<LinkFault> checkSerialDevice(const std::string& device, int portNumber) {
+  MonotonicClock clock;
+  TtyDevice tty(clock);
+  std::optional<LinkFault> fault = tty.open(device, LineSettings{lineRateBaud});
+  if (fault) fault->portNumber = portNumber;
+  tty.release(clock.now());
+  return fault;
+}
+
 TtyDevice::TtyDevice(Clock& clock) : clock_(clock) {}
 
 TtyDevice::~TtyDevice() { release(clock_.now()); }
@@ -172,7 +184,7 @@ std::optional<LinkFault> TtyDevice::open(const std::string& device, const LineSe
   // deletes what the far end has not read yet.
   tcflush(fd, TCIFLUSH);
 
-  if (settings.baud != 4800) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
+  if (settings.baud != lineRateBaud) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
   constexpr speed_t speed = B4800;
   termios wanted{};
   if (tcgetattr(fd, &wanted) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));

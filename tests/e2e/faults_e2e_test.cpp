@@ -39,15 +39,18 @@ void quitAndExpectAllReleased(TerminalSession& session, const std::vector<std::s
 }
 
 // ---------------------------------------------------------------------------
-// The chosen device cannot be set up: told under the port question, which is
-// asked again; COM2 then works.
+// The chosen device was sound at the start (a device that is not is refused
+// then: startup_refusal_e2e_test.cpp) and goes bad while the tool waits at
+// the port question: told under the question, which is asked again; COM2
+// then works.
 
 struct OpenFaultSetup {
   TempDirectory directory;
-  DeviceLine line;   // COM1 where the fault needs a device
+  DeviceLine line;   // COM1
   DeviceLine spare;  // COM2, sound
+  std::string com1;  // the name given for COM1: the line's device or a by-id link to it
   int heldDescriptor = -1;  // the other program's hold on COM1
-  std::unique_ptr<TerminalSession> firstCopy;
+  std::unique_ptr<TerminalSession> otherCopy;
   ~OpenFaultSetup() {
     if (heldDescriptor >= 0) close(heldDescriptor);
   }
@@ -55,75 +58,41 @@ struct OpenFaultSetup {
 
 struct OpenFaultCase {
   const char* name;
-  // Makes the fault; returns the path named for COM1.
-  std::function<std::string(OpenFaultSetup&, const UnprivilegedRun&)> make;
-  std::vector<std::string> reasonWords;  // on the screen besides the device path
+  bool byIdLink;  // COM1 is named by a by-id link, as a USB adapter is
+  // Spoils COM1 once the tool waits at the port question.
+  std::function<void(OpenFaultSetup&, const UnprivilegedRun&)> spoil;
+  std::vector<std::string> reasonWords;  // on the screen besides the device's name
   bool unprivileged = false;             // only a user without privileges meets this fault
-  bool pseudoTerminal = false;           // COM1 is the line's device, free again at the end
+  bool freeAtTheEnd = true;              // COM1 is there and free again at the end
 };
 
 int holdFor(const std::string& path) { return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }
 
 const OpenFaultCase openFaultCases[] = {
-    {"DeviceMissing", [](OpenFaultSetup& s, const UnprivilegedRun&) { return s.directory.path() + "/ttyUSB7"; },
-     {std::strerror(ENOENT)}},
-    {"DanglingByIdLink",
-     [](OpenFaultSetup& s, const UnprivilegedRun&) {
-       const std::string byId = s.directory.path() + "/serial/by-id";
-       std::filesystem::create_directories(byId);
-       const std::string link = byId + "/usb-Adapter_Serial_A1B2-if00-port0";
-       std::filesystem::create_symlink("../../ttyUSB9", link);
-       return link;
-     },
-     {std::strerror(ENOENT)}},
-    {"Directory", [](OpenFaultSetup& s, const UnprivilegedRun&) { return s.directory.path(); },
-     {"not a serial device"}},
-    {"RegularFile",
-     [](OpenFaultSetup& s, const UnprivilegedRun&) {
-       const std::string file = s.directory.path() + "/ttyS0";
-       std::ofstream(file) << "not a device\n";
-       return file;
-     },
-     {"not a serial device"}},
-    {"NotReadableByTheUser",
-     [](OpenFaultSetup& s, const UnprivilegedRun&) {
-       chmod(s.line.path().c_str(), 0);
-       return s.line.path();
-     },
-     {std::strerror(EACCES), "dialout"}, true, false},
-    {"LockedByAnotherProgram",
+    {"UnpluggedBeforeTheSetUp", false, [](OpenFaultSetup& s, const UnprivilegedRun&) { s.line.unplug(); },
+     {"is not there (" + std::string(std::strerror(ENOENT)) + ")", "Plug the adapter in"}, false, false},
+    {"ByIdLinkLeftDangling", true, [](OpenFaultSetup& s, const UnprivilegedRun&) { s.line.unplug(); },
+     {"is not there (" + std::string(std::strerror(ENOENT)) + ")"}, false, false},
+    {"LockedByAnotherProgram", false,
      [](OpenFaultSetup& s, const UnprivilegedRun&) {
        s.heldDescriptor = holdFor(s.line.path());
        if (flock(s.heldDescriptor, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "cannot lock " << s.line.path();
-       return s.line.path();
      },
-     {"in use"}, false, true},
-    {"InExclusiveUseByAnotherProgram",
-     [](OpenFaultSetup& s, const UnprivilegedRun& run) {
-       run.grantDevice(s.line.path());
+     {"is in use by another program."}},
+    {"TakenByAnotherCopyOfTheTool", false,
+     [](OpenFaultSetup& s, const UnprivilegedRun&) {
+       answer(*s.otherCopy, "1");
+       EXPECT_TRUE(s.otherCopy->waitForText(5, slotPrompt)) << s.otherCopy->screenDump();
+     },
+     {"is in use by another program."}},
+    {"InExclusiveUseByAnotherProgram", false,
+     [](OpenFaultSetup& s, const UnprivilegedRun&) {
        if (ioctl(s.line.slave(), TIOCEXCL) != 0) ADD_FAILURE() << "cannot set TIOCEXCL on " << s.line.path();
-       return s.line.path();
      },
-     {"in use"}, true, true},
-    {"SecondCopyOfTheTool",
-     [](OpenFaultSetup& s, const UnprivilegedRun&) {
-       SessionOptions first;
-       first.arguments = {"--com1", s.line.path(), "--com2", s.spare.path()};
-       s.firstCopy = std::make_unique<TerminalSession>(first);
-       toPortQuestion(*s.firstCopy);
-       answer(*s.firstCopy, "1");
-       EXPECT_TRUE(s.firstCopy->waitForText(5, slotPrompt)) << s.firstCopy->screenDump();
-       return s.line.path();
-     },
-     {"in use"}, false, true},
-    {"TheToolsOwnTerminal", [](OpenFaultSetup&, const UnprivilegedRun&) { return std::string("/dev/tty"); },
-     {"terminal"}},
-    {"UnpluggedBeforeTheSetUp",
-     [](OpenFaultSetup& s, const UnprivilegedRun&) {
-       s.line.unplug();
-       return s.line.path();
-     },
-     {std::strerror(ENOENT)}},
+     {"is in use by another program."}, true},
+    {"PermissionTakenAway", false,
+     [](OpenFaultSetup& s, const UnprivilegedRun&) { chmod(s.line.path().c_str(), 0); },
+     {"(" + std::string(std::strerror(EACCES)) + ")", "Only the superuser may open it"}, true},
 };
 
 // Test names say the case; the parameter itself need not be printed.
@@ -136,27 +105,41 @@ TEST_P(OpenFault, IsToldWithTheDeviceAndTheReasonAndThePortIsAskedAgain) {
   UnprivilegedRun unprivileged;
   if (fault.unprivileged && unprivileged.unavailable()) GTEST_SKIP() << *unprivileged.unavailable();
   OpenFaultSetup setup;
-  const std::string device = fault.make(setup, unprivileged);
-  const std::vector<std::string> arguments{"--com1", device, "--com2", setup.spare.path()};
-  if (fault.unprivileged) unprivileged.grantDevice(setup.spare.path());
+  setup.com1 = setup.line.path();
+  if (fault.byIdLink) {
+    const std::string byId = setup.directory.path() + "/serial/by-id";
+    std::filesystem::create_directories(byId);
+    setup.com1 = byId + "/usb-Adapter_Serial_A1B2-if00-port0";
+    std::filesystem::create_symlink(setup.line.path(), setup.com1);
+  }
+  const std::vector<std::string> arguments{"--com1", setup.com1, "--com2", setup.spare.path()};
+  if (fault.unprivileged) {
+    unprivileged.grantDevice(setup.line.path());
+    unprivileged.grantDevice(setup.spare.path());
+  }
   SessionOptions options = fault.unprivileged ? unprivileged.options(arguments) : SessionOptions{};
   if (!fault.unprivileged) options.arguments = arguments;
+  if (std::string(fault.name) == "TakenByAnotherCopyOfTheTool") {
+    setup.otherCopy = std::make_unique<TerminalSession>(options);
+    toPortQuestion(*setup.otherCopy);
+  }
   TerminalSession session(options);
-
   toPortQuestion(session);
+  fault.spoil(setup, unprivileged);
+
   answer(session, "1");
-  auto tellsWhy = [&](const std::string& notice) {
-    if (notice.find(device) == std::string::npos) return false;
+  // The question, the notice under it and the cursor after the prompt, all
+  // at once: the screen comes in many small writes.
+  const ScreenState askedAgain = ScreenState{}.row(4, portPrompt).row(5, "").row(22, "").cursor(4, 66);
+  auto tellsWhy = [&] {
+    const std::string notice = joinedRows(session, 6, 10);
+    if (notice.find(setup.com1) == std::string::npos) return false;
     for (const std::string& word : fault.reasonWords)
       if (notice.find(word) == std::string::npos) return false;
     return true;
   };
-  // The notice and the question asked again, the cursor behind it: the
-  // screen comes in many small writes, so all of it in one condition.
-  const ScreenState asked = ScreenState{}.row(4, portPrompt).cursor(4, 66);
-  const bool told = session.waitFor(
-      [&] { return session.differencesFrom(asked).empty() && tellsWhy(joinedRows(session, 5, 22)); });
-  ASSERT_TRUE(told) << session.differencesFrom(asked) << session.screenDump();
+  ASSERT_TRUE(session.waitFor([&] { return session.differencesFrom(askedAgain).empty() && tellsWhy(); }))
+      << session.differencesFrom(askedAgain) << session.screenDump();
 
   // The run goes on: the other port is sound.
   answer(session, "2");
@@ -164,13 +147,13 @@ TEST_P(OpenFault, IsToldWithTheDeviceAndTheReasonAndThePortIsAskedAgain) {
   EXPECT_EQ(holdersOf(setup.spare.path()).size(), 1U);
 
   if (setup.heldDescriptor >= 0) close(std::exchange(setup.heldDescriptor, -1));
-  if (fault.pseudoTerminal) ioctl(setup.line.slave(), TIOCNXCL);
-  if (setup.firstCopy) {
-    answer(*setup.firstCopy, "quit");
-    EXPECT_EQ(setup.firstCopy->waitForExit(), 0);
+  ioctl(setup.line.slave(), TIOCNXCL);
+  if (setup.otherCopy) {
+    answer(*setup.otherCopy, "quit");
+    EXPECT_EQ(setup.otherCopy->waitForExit(), 0);
   }
   std::vector<std::string> devices{setup.spare.path()};
-  if (fault.pseudoTerminal) devices.push_back(setup.line.path());
+  if (fault.freeAtTheEnd) devices.push_back(setup.line.path());
   quitAndExpectAllReleased(session, devices);
 }
 
@@ -245,12 +228,17 @@ TEST_P(LineFault, StopsTheDownloadAndTheTryAgainQuestionTellsWhy) {
   // Released at once, not only at the end of the run.
   EXPECT_TRUE(holdersOf(line).empty());
 
-  // What was stuck on a stalled line is dropped, not sent late.
+  // What had gone through when the line stopped: the bytes read so far and
+  // any still on their way then. What was stuck on a stalled line is
+  // dropped, not sent late.
   const bool stalled = fault.failure == LineFailure::Stalled;
+  const std::size_t arrivedByTheFault = line.settle(100ms).size();
+  EXPECT_GE(arrivedByTheFault, fault.afterBytes);
+  EXPECT_EQ(line.received(), inbodSlot1Download().substr(0, arrivedByTheFault));
   if (stalled) {
     ASSERT_EQ(tcflow(line.slave(), TCOON), 0);
   }
-  EXPECT_EQ(line.settle(100ms).size(), fault.afterBytes);
+  EXPECT_EQ(line.settle(100ms).size(), arrivedByTheFault);
 
   // A new pass through the same name: the stalled device has recovered; an
   // unplugged one is back as another tty.
@@ -266,7 +254,7 @@ TEST_P(LineFault, StopsTheDownloadAndTheTryAgainQuestionTellsWhy) {
   toReadyQuestion(session, "1");
   answer(session, "y");
   ASSERT_TRUE(session.waitForText(22, goodPrompt)) << session.screenDump();
-  const std::size_t before = stalled ? fault.afterBytes : 0;
+  const std::size_t before = stalled ? arrivedByTheFault : 0;
   EXPECT_EQ(retry.receiveUntil(before + 100, 2s).substr(before), inbodSlot1Download());
 
   quitAndExpectAllReleased(session, {retry.path()});

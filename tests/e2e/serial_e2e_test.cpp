@@ -236,13 +236,14 @@ TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
 
 TEST(SerialLine, ADeviceInUseIsTakenOnceTheOtherProgramLetsGo) {
   SerialLine line;
-  const int other = open(line.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   SessionOptions options;
   options.arguments = {"--com2", line.path()};
   TerminalSession session(options);
   reachPortQuestion(session);
+  // Taken by another program after the start, while the tool waits here.
+  const int other = open(line.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
   answer(session, "2");
   ASSERT_TRUE(session.waitForScreen(ScreenState{}

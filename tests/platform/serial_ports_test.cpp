@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,7 +61,8 @@ TEST_F(SerialPortsTest, ADeviceTheUserMayNotOpenSaysWhy) {
   if (geteuid() == 0) GTEST_SKIP() << "root may open every device";
   std::filesystem::permissions(dev_ + "/ttyUSB1", std::filesystem::perms::none);
   const std::string listing = serialPortListing(findSerialPorts(dev_, sys_));
-  const std::string note = "  (not allowed: the user must be in the dialout group)\n";
+  // Open to no group: only the superuser may open it.
+  const std::string note = "  (not allowed: only the superuser may open it)\n";
   EXPECT_NE(listing.find("/ttyUSB1" + note), std::string::npos) << listing;
   EXPECT_NE(listing.find("-port0 -> " + dev_ + "/ttyUSB1" + note), std::string::npos) << listing;
   EXPECT_EQ(listing.find("/ttyUSB0  ("), std::string::npos) << listing;
@@ -69,6 +71,106 @@ TEST_F(SerialPortsTest, ADeviceTheUserMayNotOpenSaysWhy) {
 TEST_F(SerialPortsTest, NoDevicesIsSaidSo) {
   std::filesystem::remove_all(dev_);
   EXPECT_EQ(serialPortListing(findSerialPorts(dev_, sys_)), "No serial devices found.\n");
+}
+
+// The devices COM1 and COM2 lead to without --com1 and --com2, on machines
+// laid out as a /dev and /sys tree of their own.
+struct Machine {
+  const char* name;
+  std::vector<std::pair<std::string, int>> ttyS;  // a ttyS node and its UART type (0: no controller)
+  std::vector<std::string> ttys;                  // ttyUSB and ttyACM nodes
+  std::vector<std::pair<std::string, std::string>> byId;  // a by-id name and the tty it leads to
+  std::array<std::string, 2> expected;  // under the tree's dev, "" for none
+};
+
+class DefaultPortDevices : public ::testing::TestWithParam<Machine> {};
+
+TEST_P(DefaultPortDevices, LeadToTheSerialDevicesThatAreThere) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/kz417-ports-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  const std::string dev = root + "/dev";
+  const std::string sys = root + "/sys";
+  fs::create_directories(dev);
+  for (const auto& [name, type] : GetParam().ttyS) {
+    std::ofstream(dev + "/" + name).put('\0');
+    fs::create_directories(sys + "/class/tty/" + name);
+    std::ofstream(sys + "/class/tty/" + name + "/type") << type << "\n";
+  }
+  for (const std::string& name : GetParam().ttys) std::ofstream(dev + "/" + name).put('\0');
+  for (const auto& [name, target] : GetParam().byId) {
+    fs::create_directories(dev + "/serial/by-id");
+    fs::create_symlink("../../" + target, dev + "/serial/by-id/" + name);
+  }
+
+  std::array<std::string, 2> expected = GetParam().expected;
+  for (std::string& device : expected)
+    if (!device.empty()) device = dev + "/" + device;
+  EXPECT_EQ(defaultPortDevices(dev, sys), expected);
+  CommandLine options;  // nothing named
+  EXPECT_EQ(portDevice(options, 1, dev, sys), expected[0]);
+  EXPECT_EQ(portDevice(options, 2, dev, sys), expected[1]);
+  // A device named on the command line is taken as it is, there or not.
+  options.com2Device = "/dev/ttyUSB7";
+  options.com2Named = true;
+  EXPECT_EQ(portDevice(options, 2, dev, sys), "/dev/ttyUSB7");
+  EXPECT_EQ(portDevice(options, 1, dev, sys), expected[0]);
+  fs::remove_all(root);
+}
+
+const std::vector<std::pair<std::string, int>> realPorts{{"ttyS0", 4}, {"ttyS1", 4}, {"ttyS2", 0}, {"ttyS3", 0}};
+const std::vector<std::pair<std::string, int>> placeholders{{"ttyS0", 0}, {"ttyS1", 0}, {"ttyS2", 0}, {"ttyS3", 0}};
+const std::vector<std::pair<std::string, std::string>> twoByIdNames{
+    {"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB1"},
+    {"usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0", "ttyUSB0"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, DefaultPortDevices,
+    ::testing::Values(
+        // A desktop PC with two real ports keeps them, adapters or not.
+        Machine{"RealController", realPorts, {"ttyUSB0"}, {}, {"ttyS0", "ttyS1"}},
+        Machine{"PlaceholdersAndNoAdapter", placeholders, {}, {}, {"", ""}},
+        Machine{"PlaceholdersAndOneAdapter", placeholders, {"ttyUSB0"},
+                {{"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0"}},
+                {"serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", ""}},
+        // In the order --list-ports shows them: by-id names first, by name.
+        Machine{"PlaceholdersAndTwoAdapters", placeholders, {"ttyUSB0", "ttyUSB1"}, twoByIdNames,
+                {"serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                 "serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0"}},
+        // An adapter without a by-id name comes after those with one, once.
+        Machine{"AdaptersWithAndWithoutByIdNames", placeholders, {"ttyUSB0", "ttyACM0"},
+                {{"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0"}},
+                {"serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyACM0"}},
+        Machine{"NoTtySNodesAtAll", {}, {"ttyACM0"}, {}, {"ttyACM0", ""}},
+        // One real port: COM1 keeps it, COM2 is the first adapter.
+        Machine{"RealCom1AndAnAdapter", {{"ttyS0", 4}, {"ttyS1", 0}}, {"ttyUSB0"}, {}, {"ttyS0", "ttyUSB0"}},
+        Machine{"ABrokenByIdLinkIsNoAdapter", placeholders, {"ttyUSB1"}, {{"usb-Gone_C3-if00-port0", "ttyUSB9"}},
+                {"ttyUSB1", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialPortsTest, AnAdapterPluggedInLaterIsFoundAtTheNextLookAndShownByItsTty) {
+  namespace fs = std::filesystem;
+  fs::remove_all(dev_);
+  fs::create_directories(dev_);
+  for (const char* name : {"ttyS0", "ttyS1"}) std::ofstream(dev_ + "/" + name).put('\0');
+  writeUartType("ttyS0", 0);
+  writeUartType("ttyS1", 0);
+  CommandLine options;
+  EXPECT_EQ(portDevice(options, 1, dev_, sys_), "");
+  EXPECT_EQ(shownPortDevices(options, dev_, sys_).com1Device, "none");
+
+  std::ofstream(dev_ + "/ttyUSB0").put('\0');
+  std::ofstream(dev_ + "/ttyUSB1").put('\0');
+  fs::create_directories(dev_ + "/serial/by-id");
+  fs::create_symlink("../../ttyUSB1", dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  fs::create_symlink("../../ttyUSB0", dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_B71093CQ-if00-port0");
+  EXPECT_EQ(portDevice(options, 1, dev_, sys_), dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  // Two by-id names that begin alike are told apart by the ttys they lead to.
+  const CommandLine shown = shownPortDevices(options, dev_, sys_);
+  EXPECT_EQ(shown.com1Device, dev_ + "/ttyUSB1");
+  EXPECT_EQ(shown.com2Device, dev_ + "/ttyUSB0");
+  EXPECT_EQ(portNotice(shown), "COM1 ttyUSB1  COM2 ttyUSB0   ");
 }
 
 }  // namespace
