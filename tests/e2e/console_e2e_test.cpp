@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "e2e/device_line.h"
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
 
@@ -30,12 +31,28 @@ void expectTerminalFullyAsFound(TerminalSession& session) {
   EXPECT_EQ(session.bytesForKey(VTERM_KEY_UP), "\x1b[A");
 }
 
+// COM1 and COM2 as the status bar names them: a pseudo-terminal keeps its "pts/".
+std::string portNotice(const DeviceLine& com1, const DeviceLine& com2) {
+  return "COM1 " + com1.path().substr(5) + "  COM2 " + com2.path().substr(5);
+}
+
+SessionOptions withDevices(const DeviceLine& com1, const DeviceLine& com2) {
+  SessionOptions options;
+  options.arguments = {"--com1", com1.path(), "--com2", com2.path()};
+  return options;
+}
+
+// The tool with a device of its own for each port, so that what it shows
+// does not depend on the serial ports of this machine.
 class ConsoleSession : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(session.waitForText(10, introductionPrompt)) << session.screenDump();
   }
-  TerminalSession session;
+  std::string ports() const { return portNotice(com1, com2); }
+  DeviceLine com1;
+  DeviceLine com2;
+  TerminalSession session{withDevices(com1, com2)};
 };
 
 TEST_F(ConsoleSession, FrameBarsAreWhiteOnBlueOnTheAlternateScreen) {
@@ -46,7 +63,7 @@ TEST_F(ConsoleSession, FrameBarsAreWhiteOnBlueOnTheAlternateScreen) {
           .row(6, " A connection diagram between the computer and KZ417 is provided in the KZ417")
           .row(8, " formats can be found on the Internet.")
           .row(24, "")
-          .row(25, statusBar("COM1 ttyS0  COM2 ttyS1"))));
+          .row(25, statusBar(ports()))));
   EXPECT_TRUE(session.altScreen());
   for (int row : {1, 25}) {
     for (int column = 1; column <= 80; ++column) {
@@ -63,26 +80,34 @@ TEST_F(ConsoleSession, FrameBarsAreWhiteOnBlueOnTheAlternateScreen) {
   EXPECT_EQ(prompt.background, ansiIndexOfPcColour(0));
 }
 
+// Two adapters named by by-id names that begin alike are told apart by
+// the devices they lead to.
 TEST(ConsoleStart, StatusBarNamesTheChosenDevices) {
+  TempDirectory directory;
+  DeviceLine ftdi;
+  DeviceLine prolific;
+  const std::string first = directory.path() + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  const std::string second = directory.path() + "/usb-FTDI_FT232R_USB_UART_B71093CQ-if00-port0";
+  ASSERT_EQ(symlink(ftdi.path().c_str(), first.c_str()), 0);
+  ASSERT_EQ(symlink(prolific.path().c_str(), second.c_str()), 0);
   SessionOptions options;
-  options.arguments = {"--com1", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "--com2",
-                       "/dev/ttyUSB0"};
+  options.arguments = {"--com1", first, "--com2", second};
   TerminalSession session(options);
-  // The notice fills its 29 columns: the bottom-right cell is drawn too.
-  EXPECT_TRUE(session.waitForRow(25, statusBar("COM1 usb-FTDI_F  COM2 ttyUSB0"))) << session.screenDump();
-  EXPECT_EQ(session.cell(25, 80).text, "0");
+  EXPECT_TRUE(session.waitForRow(25, statusBar(portNotice(ftdi, prolific)))) << session.screenDump();
   EXPECT_EQ(session.cell(25, 80).background, ansiIndexOfPcColour(1));
 }
 
 TEST(ConsoleStart, BiggerTerminalShowsTheScreenAtTheTopLeft) {
-  SessionOptions options;
+  DeviceLine com1;
+  DeviceLine com2;
+  SessionOptions options = withDevices(com1, com2);
   options.rows = 30;
   options.columns = 100;
   TerminalSession session(options);
   EXPECT_TRUE(session.waitForScreen(ScreenState{}
                                         .row(1, titleBar)
                                         .holding(10, introductionPrompt)
-                                        .row(25, statusBar("COM1 ttyS0  COM2 ttyS1"))
+                                        .row(25, statusBar(portNotice(com1, com2)))
                                         .row(26, "")));
 }
 
@@ -243,7 +268,7 @@ TEST_F(ConsoleSession, AKeyRedrawsOnlyWhatChanged) {
   ASSERT_TRUE(session.waitForScreen(ScreenState{}
                                         .row(1, titleBar)
                                         .row(10, introductionPrompt)
-                                        .row(25, statusBar("COM1 ttyS0  COM2 ttyS1"))
+                                        .row(25, statusBar(ports()))
                                         .cursor(10, answerColumn)));
   session.settle(100ms);
   const std::size_t before = session.output().size();
@@ -293,7 +318,7 @@ TEST_F(ConsoleSession, ShrunkTerminalShowsANoticeAndGrownAgainTheWholeScreen) {
   EXPECT_TRUE(session.waitForScreen(ScreenState{}
                                         .row(1, titleBar)
                                         .row(10, introductionPrompt + " abc")
-                                        .row(25, statusBar("COM1 ttyS0  COM2 ttyS1"))
+                                        .row(25, statusBar(ports()))
                                         .cursor(10, answerColumn + 3)));
 }
 
