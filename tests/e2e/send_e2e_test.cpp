@@ -252,8 +252,8 @@ TEST(SendE2E, ADeviceThatIsNotThereEndsWithStatusOneAndSendsNothing) {
   ScriptedRun run(directory, {"--com1", missing, "--send", "3 INBOD 1"});
   EXPECT_EQ(run.waitForExit(), 1);
   const std::string told = run.standardError();
-  EXPECT_EQ(told.rfind("kz417-download: ", 0), 0u) << told;
-  EXPECT_NE(told.find(missing), std::string::npos) << told;
+  // Refused as at every start, before anything is sent.
+  EXPECT_EQ(told.rfind("kz417-download cannot use COM1: " + missing + " is not there", 0), 0u) << told;
   EXPECT_EQ(told.find("frame"), std::string::npos) << told;
 }
 
