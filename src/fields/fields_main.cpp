@@ -16,6 +16,7 @@
 
 #include "fields/bus_input.h"
 #include "fields/field_table.h"
+#include "fields/live_block.h"
 #include "fields/sentence_reader.h"
 #include "fields/table_text.h"
 
@@ -73,43 +74,23 @@ void writeAll(const std::string& text) {
   std::fflush(stdout);
 }
 
-// The table as a block of lines that is drawn over itself: the cursor goes
-// back up to the block's first line, each line is written and the rest of
-// it erased, and whatever stood below a longer block is erased too. Lines
-// are cut to the window, since a wrapped line would break the count.
-class LiveBlock {
- public:
-  void draw(const std::vector<std::string>& lines) {
-    winsize size{};
-    int rows = 25;
-    int columns = 80;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      rows = size.ws_row;
-      columns = size.ws_col;
-    }
-    const std::size_t room = static_cast<std::size_t>(std::max(rows - 1, 2));
-    const std::size_t width = static_cast<std::size_t>(std::max(columns - 1, 10));
-    std::string text;
-    if (drawn_ > 0) text += "\x1b[" + std::to_string(drawn_) + "A";
-    text += "\r";
-    std::size_t shown = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i, ++shown) {
-      std::string line = lines[i];
-      if (shown + 1 == room && i + 1 < lines.size()) {
-        line = "# " + std::to_string(lines.size() - i) + " more lines: a taller window shows them, --once all";
-        i = lines.size();
-      }
-      if (line.size() > width) line.resize(width);
-      text += line + "\x1b[K\n";
-    }
-    text += "\x1b[J";
-    drawn_ = shown;
-    writeAll(text);
+// The window's size now, as it may change between two draws.
+void windowSize(int& rows, int& columns) {
+  winsize size{};
+  rows = 25;
+  columns = 80;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
   }
+}
 
- private:
-  std::size_t drawn_ = 0;  // lines of the block on the screen now
-};
+void drawLive(LiveBlock& block, const std::vector<std::string>& lines) {
+  int rows = 0;
+  int columns = 0;
+  windowSize(rows, columns);
+  writeAll(block.redraw(lines, rows, columns));
+}
 
 int run(int argc, char** argv) {
   static const option options[] = {
@@ -215,7 +196,7 @@ int run(int argc, char** argv) {
     takeSentences();
     const double now = elapsed();
     if (live && ((changed && now - drawnAt >= redrawGap) || now - drawnAt >= ageRefresh)) {
-      block.draw(lines());
+      drawLive(block, lines());
       drawnAt = now;
       changed = false;
     }
@@ -227,7 +208,7 @@ int run(int argc, char** argv) {
     takeSentences();
   }
   if (live) {
-    block.draw(lines());
+    drawLive(block, lines());
   } else {
     std::string text;
     for (const std::string& line : lines()) text += line + "\n";

@@ -265,6 +265,28 @@ TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsF
   EXPECT_EQ(line.settle(10ms), "") << "the bus is only read";
 }
 
+TEST(FieldsOnADevice, ATableTallerThanTheWindowKeepsToItAndSaysHowManyLinesMore) {
+  DeviceLine line;
+  SessionOptions options;
+  options.program = KZ417_FIELDS_BINARY;
+  options.arguments = {line.path()};
+  options.rows = 10;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
+  // Summary, then for each address a blank, its heading and its fields:
+  // 1 + 4 + 4 + 4 = 13 lines for 9 rows.
+  const std::string sentences = withChecksum("HCHDM,238.5,M") + "\r\n" + withChecksum("GPHDT,274.0,T") + "\r\n" +
+                                withChecksum("YXMTW,17.9,C");
+  ASSERT_TRUE(sendUntil(session, line, sentences, [&] { return session.rowText(9).find("more lines") != std::string::npos; }))
+      << session.screenDump();
+  EXPECT_EQ(session.rowText(9), "# 5 more lines: a taller window shows them, --once all") << session.screenDump();
+  EXPECT_TRUE(session.waitForText(1, "# " + line.path() + ": ")) << session.screenDump();
+  EXPECT_EQ(session.rowText(3).rfind("# GPHDT: ", 0), 0u) << session.screenDump();
+  EXPECT_EQ(session.rowText(10), "") << session.screenDump();
+  session.sendSignal(SIGTERM);
+  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM) << session.screenDump();
+}
+
 TEST(FieldsOnADevice, AtTheBaudAskedForForSecondsThenPlainLinesOnce) {
   DeviceLine line;
   SessionOptions options;
