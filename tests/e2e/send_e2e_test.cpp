@@ -25,6 +25,7 @@
 #include "e2e/device_line.h"
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
+#include "link/pause_check.h"
 
 namespace kz417::testing {
 namespace {
@@ -196,18 +197,13 @@ double pauseBefore(std::size_t n) {
   return n % 100 == 0 ? 1.0 + 0.1 : 0.1;
 }
 
-// Judged as a receiver can: stamps are late, never early. A byte came too
-// soon only if it arrived before the least delayed earlier byte's stamp
-// plus the pauses between them; the first byte of the run bounds nothing.
+// Judged as a receiver can: stamps are late, never early (PauseCheck).
 void expectPausesKept(const std::vector<StampedByte>& bytes) {
-  constexpr double tolerance = 0.002;  // the stamps' own resolution and the pty's hand-over
-  if (bytes.empty()) return;
-  // The earliest time byte n may arrive: the least of each earlier byte's
-  // stamp plus the pauses from it to byte n.
-  double bound = bytes[0].time;
-  for (std::size_t n = 1; n < bytes.size(); ++n) {
-    bound = std::min(bound, bytes[n - 1].time) + pauseBefore(n);
-    EXPECT_GE(bytes[n].time, bound - tolerance) << "byte " << n << " came too soon";
+  PauseCheck check(0.003);  // the receiving side's own jitter, as the monitor allows
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    const std::optional<double> shortOf = check.arrived(bytes[n].time, pauseBefore(n));
+    EXPECT_FALSE(shortOf.has_value()) << "byte " << n << " came after " << shortOf.value_or(0) << " s, owed "
+                                      << pauseBefore(n);
   }
 }
 
