@@ -1,14 +1,21 @@
-# Bash completion for kz417-download and kz417-monitor: the options as each
-# program's --help lists them, and for a DEVICE the serial devices present
-# as kz417-download --list-ports shows them. Installed once under each
-# program's name, so bash-completion loads it for either.
+# Bash completion for kz417-download, kz417-monitor and kz417-fields: the
+# options as each program's --help lists them; for a DEVICE the serial
+# devices present as kz417-download --list-ports shows them, and for the
+# device or recording that kz417-monitor and kz417-fields read those and
+# file names. Installed once under each program's name, so bash-completion
+# loads it for any of them.
 
 # The options of a program and what each takes, from its --help: lines of
 # "  -h, --help" or "      --com1 DEVICE", one "option argument" pair per
-# line out ("-" when it takes none).
+# line out ("-" when it takes none); and "@ WORD" for the word that the
+# usage line names after the options ("Usage: kz417-monitor [OPTION]... DEVICE").
 _kz417_options() {
   local line names argument name
   while IFS= read -r line; do
+    if [[ $line =~ ^Usage:\ [^\ ]+\ \[OPTION\]\.\.\.\ ([A-Z]+) ]]; then
+      printf '@ %s\n' "${BASH_REMATCH[1]}"
+      continue
+    fi
     [[ $line =~ ^\ +(-[^ ,]+(, -[^ ,]+)*)(\ ([A-Z]+))?(\ \ |$) ]] || continue
     names=${BASH_REMATCH[1]}
     argument=${BASH_REMATCH[4]:--}
@@ -21,7 +28,8 @@ _kz417_options() {
 # The serial devices present: the paths that begin the lines of the listing.
 _kz417_devices() {
   local program=$1 line
-  # kz417-monitor has no listing: kz417-download beside it, or on the PATH.
+  # The other programs have no listing: kz417-download beside them, or on
+  # the PATH.
   if [[ ${program##*/} != kz417-download ]]; then
     if [[ $program == */* ]]; then program=${program%/*}/kz417-download; else program=kz417-download; fi
   fi
@@ -34,9 +42,9 @@ _kz417_complete() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD-1]}
   local -A takes=()
-  local name argument
+  local name argument positional=
   while read -r name argument; do
-    takes[$name]=$argument
+    if [[ $name == @ ]]; then positional=$argument; else takes[$name]=$argument; fi
   done < <(_kz417_options "$1")
   COMPREPLY=()
 
@@ -49,14 +57,14 @@ _kz417_complete() {
   fi
 
   local wanted=
-  if [[ $COMP_CWORD -gt 1 && -n $previous && ${takes[$previous]:--} != - ]]; then
+  if [[ $COMP_CWORD -gt 1 && $previous == -* && ${takes[$previous]:--} != - ]]; then
     wanted=${takes[$previous]}
   elif [[ $current == -* ]]; then
     local IFS=$'\n'
     COMPREPLY=($(compgen -W "${!takes[*]}" -- "$current"))
     return 0
-  elif [[ ${1##*/} == kz417-monitor ]]; then
-    # kz417-monitor's own DEVICE: a serial device, or a file of recorded bytes.
+  elif [[ -n $positional ]]; then
+    # The device or recording a program reads: a serial device or a file.
     wanted=RECORDING
   fi
 
@@ -77,4 +85,4 @@ _kz417_complete() {
   return 0
 }
 
-complete -F _kz417_complete kz417-download kz417-monitor
+complete -F _kz417_complete kz417-download kz417-monitor kz417-fields

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The bash completion against the programs' own --help, and the devices it
 # offers from a listing of known serial devices.
-# Arguments: the completion script, kz417-download, kz417-monitor.
+# Arguments: the completion script, kz417-download, kz417-monitor,
+# kz417-fields.
 set -uo pipefail
-completion=$1 download=$2 monitor=$3
+completion=$1 download=$2 monitor=$3 fields=$4
 source "$completion"
 failures=0
 
@@ -34,6 +35,8 @@ expect '--simulate' "$download" --si
 expect $'--downloads\n--gap\n--help\n--pty\n--quiet\n--tolerance\n--version' "$monitor" --
 expect '' "$download" --simulate ''
 expect '' "$monitor" --gap ''
+expect $'--baud\n--help\n--once\n--seconds\n--version' "$fields" --
+expect '' "$fields" -b ''
 
 # A kz417-download whose listing is known; kz417-monitor beside it.
 scratch=$(mktemp -d)
@@ -51,16 +54,21 @@ exec "$download" "\$@"
 LISTING
 chmod +x "$scratch/kz417-download"
 ln -s "$monitor" "$scratch/kz417-monitor"
+ln -s "$fields" "$scratch/kz417-fields"
 devices=$'/dev/serial/by-id/usb-Example_Serial_B2-if00-port0\n/dev/serial/by-id/usb-Gone_C3-if00-port0\n/dev/ttyS0\n/dev/ttyUSB1'
 expect "$devices" "$scratch/kz417-download" --com1 ''
 expect $'/dev/ttyS0\n/dev/ttyUSB1' "$scratch/kz417-download" --simulate --com2 /dev/tty
 expect '/dev/serial/by-id/usb-Example_Serial_B2-if00-port0' "$scratch/kz417-download" --com2 = /dev/serial/by-id/usb-E
 expect "$devices" "$scratch/kz417-download" --com2 =
-# kz417-monitor's DEVICE is a serial device or a recording.
+# What kz417-monitor and kz417-fields read is a serial device or a
+# recording; kz417-download reads nothing of the kind.
 mkdir "$scratch/empty" "$scratch/recordings"
 touch "$scratch/recordings/one.bin"
 (cd "$scratch/empty" && expect "$devices" "$scratch/kz417-monitor" -q '') || failures=$((failures + 1))
 expect "$scratch/recordings/one.bin" "$scratch/kz417-monitor" "$scratch/recordings/o"
+(cd "$scratch/empty" && expect "$devices" "$scratch/kz417-fields" --once '') || failures=$((failures + 1))
+expect "$scratch/recordings/one.bin" "$scratch/kz417-fields" -s 10 "$scratch/recordings/"
+expect '' "$scratch/kz417-download" "$scratch/recordings/"
 
 [[ $failures -eq 0 ]] && echo "bash completion: every case as expected"
 exit $((failures > 0))
