@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -52,6 +54,25 @@ std::optional<std::string> setRaw(int fd, const std::string& path, speed_t speed
   return std::nullopt;
 }
 
+// The terminal the table is shown on: /dev/tty, the controlling terminal,
+// or the device behind a standard stream. Set raw, it would take the
+// operator's typing for the bus.
+bool isOwnTerminal(int fd) {
+  struct stat device{};
+  if (fstat(fd, &device) != 0) return false;
+  if (device.st_rdev == makedev(5, 0)) return true;
+  // A terminal answers for its session only to a process it is the
+  // controlling terminal of.
+  if (tcgetsid(fd) != -1) return true;
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat terminal{};
+    if (isatty(standard) && fstat(standard, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
+        terminal.st_rdev == device.st_rdev)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 BusInput::BusInput(BusInput&& other) noexcept
@@ -87,6 +108,8 @@ std::variant<BusInput, std::string> BusInput::open(const std::string& path, int 
   if (fd < 0) return reason("Cannot open " + path, errno);
   BusInput input(fd, path);
   if (!isatty(fd)) return input;
+  if (isOwnTerminal(fd))
+    return path + " is the terminal this program runs in, not a serial device on the bus (\"-\" reads what is typed)";
   // Two readers of one device would each get part of the bytes.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return path + " is in use by another program";

@@ -287,6 +287,25 @@ TEST(FieldsOnADevice, ATableTallerThanTheWindowKeepsToItAndSaysHowManyLinesMore)
   EXPECT_EQ(session.waitForExit(), 128 + SIGTERM) << session.screenDump();
 }
 
+// Set raw and read, the terminal would lose the operator's typing to the
+// table: by its own name, and by the name of the device behind a stream.
+TEST(FieldsOnADevice, TheTerminalItRunsInIsNotTakenForTheBus) {
+  for (const char* own : {"/dev/tty", "/proc/self/fd/0"}) {
+    SCOPED_TRACE(own);
+    SessionOptions options;
+    options.program = KZ417_FIELDS_BINARY;
+    options.arguments = {own};
+    options.stderrToPipe = true;
+    TerminalSession session(options);
+    EXPECT_EQ(session.waitForExit(), 1) << session.screenDump();
+    EXPECT_NE(session.stderrText().find(std::string(own) +
+                                        " is the terminal this program runs in, not a serial device on the bus"),
+              std::string::npos)
+        << session.stderrText();
+    EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()));
+  }
+}
+
 TEST(FieldsOnADevice, AtTheBaudAskedForForSecondsThenPlainLinesOnce) {
   DeviceLine line;
   SessionOptions options;

@@ -120,8 +120,9 @@ TEST(TableText, MoreNoiseThanSentencesAsksAfterTheBaudRate) {
   const std::string hint = "# more noise than sentences: is the baud rate right (--baud), and the wiring?";
   // 82 bytes of noise a sentence, for at least 4 sentences, is still a bus.
   const std::string sentence = "$IIHDM,1,M\r\n";
-  EXPECT_FALSE(holds(linesAfter(std::string(4 * 82, '~') + sentence, TableView{"bus", true, 0}), hint));
-  EXPECT_TRUE(holds(linesAfter(std::string(4 * 82 + 1, '~') + sentence, TableView{"bus", true, 0}), hint));
+  const std::size_t fourSentences = 328;  // 4 x 82
+  EXPECT_FALSE(holds(linesAfter(std::string(fourSentences, '~') + sentence, TableView{"bus", true, 0}), hint));
+  EXPECT_TRUE(holds(linesAfter(std::string(fourSentences + 1, '~') + sentence, TableView{"bus", true, 0}), hint));
   std::string fiveSentences;
   for (int i = 0; i < 5; ++i) fiveSentences += std::string(82, '~') + sentence;
   EXPECT_FALSE(holds(linesAfter(fiveSentences, TableView{"bus", true, 0}), hint));
