@@ -112,9 +112,7 @@ int main(int argc, char* argv[]) {
   // cannot keep.
   std::unique_ptr<kz417::RecordFile> record;
   if (!options.recordFile.empty()) {
-    kz417::CommandLine devices = options;
-    if (options.simulate) devices.com1Device = devices.com2Device = "stand-in";
-    auto opened = kz417::RecordFile::open(options.recordFile, devices);
+    auto opened = kz417::RecordFile::open(options.recordFile, options);
     if (const auto* failed = std::get_if<std::string>(&opened)) {
       std::fprintf(stderr, "kz417-download: %s\n", failed->c_str());
       return 1;

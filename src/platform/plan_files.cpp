@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "plan/definition_list.h"
+#include "platform/serial_ports.h"
 #include "sentence/definition_line.h"
 
 namespace kz417 {
@@ -83,7 +84,12 @@ std::variant<std::unique_ptr<RecordFile>, std::string> RecordFile::open(const st
     ::close(descriptor);
     return "cannot append to the record " + path + ": it is not a plain file";
   }
-  return std::unique_ptr<RecordFile>(new RecordFile(path, descriptor, options));
+  CommandLine devices = options;
+  if (options.simulate) {
+    devices.com1Device = devices.com2Device = "stand-in";
+    devices.com1Named = devices.com2Named = true;
+  }
+  return std::unique_ptr<RecordFile>(new RecordFile(path, descriptor, std::move(devices)));
 }
 
 RecordFile::RecordFile(std::string path, int descriptor, CommandLine options)
@@ -92,7 +98,8 @@ RecordFile::RecordFile(std::string path, int descriptor, CommandLine options)
 RecordFile::~RecordFile() { ::close(descriptor_); }
 
 void RecordFile::recordDownload(const SentenceDefinition& definition, int portNumber, const DownloadOutcome& outcome) {
-  const std::string& device = portNumber == 2 ? options_.com2Device : options_.com1Device;
+  // The device the port leads to now, as the set-up just found it.
+  const std::string device = portDevice(options_, portNumber);
   const std::string entry = recordEntry(definition, localIsoTime(), device, outcome);
   std::size_t written = 0;
   while (written < entry.size()) {

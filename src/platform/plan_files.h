@@ -32,7 +32,8 @@ std::string localIsoTime();
 // laptop that dies loses nothing already confirmed.
 class RecordFile : public DownloadRecord {
  public:
-  // The record, or why it cannot be kept.
+  // The record, or why it cannot be kept. Each entry names the device its
+  // port leads to ("stand-in" under --simulate).
   static std::variant<std::unique_ptr<RecordFile>, std::string> open(const std::string& path, const CommandLine& options);
   ~RecordFile() override;
   RecordFile(const RecordFile&) = delete;

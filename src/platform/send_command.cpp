@@ -71,7 +71,7 @@ int runSendCommand(const std::vector<SentenceDefinition>& definitions, const Com
     DeviceUart uart(device, clock, [&options](int port) { return portDevice(options, port); });
     failure = sendDefinitions(uart, clock, definitions, progress, record);
   } catch (const RunEnded& end) {
-    // The device was let go by its destructor; what it held is discarded.
+    // A signal: the device was let go by the destructors.
     progress.endLine();
     return end.exitStatus;
   } catch (const std::exception& problem) {

@@ -47,6 +47,7 @@ TEST(RecordFile, AppendsEachEntryWithTimeDeviceAndOutcome) {
   CommandLine devices;
   devices.com1Device = "/dev/ttyUSB0";
   devices.com2Device = "/dev/serial/by-id/usb-adapter";
+  devices.com1Named = devices.com2Named = true;
   auto opened = RecordFile::open(path, devices);
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<RecordFile>>(opened)) << std::get<std::string>(opened);
   RecordFile& record = *std::get<std::unique_ptr<RecordFile>>(opened);
