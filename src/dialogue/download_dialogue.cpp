@@ -167,11 +167,13 @@ DialogueStep goodQuestion(DownloadRun& run) {
   return DialogueStep::Exit;  // not asked again: any other answer ends the run
 }
 
-// Why the download stopped, under the try-again question and clear of row
-// 22: the device's reason word-wrapped on rows 9 to 18, then what it means.
-void writeDownloadFault(ScreenConsole& screen, const LinkFault& fault) {
-  const int rows = writeNotice(screen, 9, 18, downloadStoppedText(fault));
-  writeNotice(screen, 9 + rows + 1, 20, std::string(downloadStoppedMeaning));
+// Why the download stopped, read before the question that follows it: from
+// row 7, word-wrapped, then what it means; the question moves down under it.
+// Returns the question's row.
+int writeDownloadFault(ScreenConsole& screen, const LinkFault& fault) {
+  const int rows = writeNotice(screen, 7, 16, downloadStoppedText(fault));
+  const int meaningRows = writeNotice(screen, 7 + rows, 18, std::string(downloadStoppedMeaning));
+  return 7 + rows + meaningRows + 1;
 }
 
 DialogueStep tryAgainQuestion(DownloadRun& run) {
@@ -182,8 +184,8 @@ DialogueStep tryAgainQuestion(DownloadRun& run) {
     screen.writeLine(" If KZ-417 beeping continuously, disconnect power to the KZ-417 and try the");
     screen.writeLine(" download process again.");
     screen.writeLine("");
-    if (run.downloadFault) writeDownloadFault(screen, *run.downloadFault);
-    screen.moveCursor(7, 1);
+    const int questionRow = run.downloadFault ? writeDownloadFault(screen, *run.downloadFault) : 7;
+    screen.moveCursor(questionRow, 1);
     screen.writeText(" Do you want to try again (Y/N): ");
     const std::string answer = askUpperCase(run.console);
     if (answer == "N") return DialogueStep::Exit;

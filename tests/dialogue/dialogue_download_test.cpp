@@ -138,16 +138,21 @@ TEST(DialogueLinkFaults, DownloadStoppedByTheDeviceLeadsToTryAgainNotGood) {
     SCOPED_TRACE(n);
     EXPECT_EQ(rowText(screen, 4), " If KZ-417 beeping continuously, disconnect power to the KZ-417 and try the");
     EXPECT_EQ(rowText(screen, 5), " download process again.");
-    EXPECT_EQ(rowText(screen, 7), tryAgainPrompt);
-    std::string notice;
-    for (int row = 9; row <= 21; ++row) notice += rowText(screen, row) + "\n";
-    EXPECT_NE(notice.find("Download stopped"), std::string::npos) << notice;
-    EXPECT_NE(notice.find("Input/output error"), std::string::npos) << notice;
-    EXPECT_NE(notice.find("did not get the whole sentence"), std::string::npos) << notice;
-    // The layout rules hold: bars in place, rows 2, 8, 22 to 24 free.
+    // Why, in small letters where it goes on from "Download stopped:", read
+    // before the question, which stands under it.
+    EXPECT_EQ(rowText(screen, 6), "");
+    EXPECT_EQ(rowText(screen, 7), " Download stopped: the serial device /dev/ttyUSB0 stopped taking data");
+    EXPECT_EQ(rowText(screen, 8), " (Input/output error): it was unplugged or went away. Plug it in again.");
+    EXPECT_EQ(rowText(screen, 9), " The display did not get the whole sentence.");
+    EXPECT_EQ(rowText(screen, 10), "");
+    EXPECT_EQ(rowText(screen, 11), tryAgainPrompt);
+    EXPECT_EQ(screen.cursorRow(), 11);
+    EXPECT_EQ(screen.cursorColumn(), 34);
+    // The layout rules hold: bars in place, rows 2 and 22 to 24 free.
     EXPECT_EQ(fullRow(screen, 1), titleBar());
     EXPECT_EQ(fullRow(screen, 25), statusBar());
-    for (int row : {2, 8, 22, 23, 24}) EXPECT_EQ(rowText(screen, row), "") << row;
+    for (int row = 12; row <= 24; ++row) EXPECT_EQ(rowText(screen, row), "") << row;
+    EXPECT_EQ(rowText(screen, 2), "");
   }
 }
 
@@ -160,12 +165,13 @@ TEST(DialogueLinkFaults, LongFaultMessageKeepsToItsRows) {
   EXPECT_EQ(fullRow(screen, 1), titleBar());
   EXPECT_EQ(fullRow(screen, 25), statusBar());
   for (int row : {2, 22, 23, 24}) EXPECT_EQ(rowText(screen, row), "") << row;
-  EXPECT_EQ(rowText(screen, 7), tryAgainPrompt);
-  // The long reason is cut short, not the sentence after it.
-  std::string notice;
-  for (int row = 9; row <= 21; ++row) notice += rowText(screen, row) + "\n";
-  EXPECT_NE(notice.find("Download stopped"), std::string::npos) << notice;
-  EXPECT_NE(notice.find("did not get the whole sentence"), std::string::npos) << notice;
+  // The long reason is cut short at row 16, not the sentence after it, and
+  // the question still has its row, under them.
+  EXPECT_EQ(rowText(screen, 7).substr(0, 18), " Download stopped:");
+  EXPECT_EQ(rowText(screen, 16).substr(rowText(screen, 16).size() - 3), "...");
+  EXPECT_EQ(rowText(screen, 17), " The display did not get the whole sentence.");
+  EXPECT_EQ(rowText(screen, 19), tryAgainPrompt);
+  EXPECT_EQ(screen.cursorRow(), 19);
   EXPECT_EQ(run.device.frameBytes().size(), 0u);
 }
 

@@ -51,7 +51,10 @@ Question questionAsked(const ScreenConsole& screen) {
   };
   const std::string row = screen.rowText(screen.cursorRow());
   for (const auto& p : prompts) {
-    if (p.row == screen.cursorRow() && row.starts_with(p.prompt)) return p.question;
+    // The try-again question stands lower when why the download stopped
+    // stands above it.
+    const bool atItsRow = p.row == screen.cursorRow() || (p.question == Question::TryAgain && screen.cursorRow() > 7);
+    if (atItsRow && row.starts_with(p.prompt)) return p.question;
   }
   return Question::Unknown;
 }

@@ -214,16 +214,23 @@ TEST_P(LineFault, StopsTheDownloadAndTheTryAgainQuestionTellsWhy) {
   }
   const auto failedAt = std::chrono::steady_clock::now();
 
+  // Why, from row 7, and the question under it with the cursor behind it:
+  // all of it at once, as the screen comes in many small writes.
   const std::string meaning = "The display did not get the whole sentence.";
-  ASSERT_TRUE(session.waitFor([&] {
-    return session.rowText(7).starts_with(tryAgainPrompt) && joinedRows(session, 8, 21).find(meaning) != std::string::npos;
-  })) << session.screenDump();
+  const std::string why = "Download stopped: the serial device " + device + " stopped taking data (" + fault.reason;
+  int questionRow = 0;
+  auto toldAndAsked = [&] {
+    questionRow = 0;
+    for (int row = 8; row <= 22 && questionRow == 0; ++row)
+      if (session.rowText(row).starts_with(tryAgainPrompt)) questionRow = row;
+    if (questionRow == 0 || session.cursorRow() != questionRow || session.cursorColumn() != 34) return false;
+    const std::string told = joinedRows(session, 7, questionRow - 1);
+    return told.starts_with(why) && told.ends_with(meaning) && session.rowText(6).empty() &&
+           joinedRows(session, questionRow + 1, 22).empty();
+  };
+  ASSERT_TRUE(session.waitFor(toldAndAsked)) << why << "\n" << session.screenDump();
   // Stopped within the device's byte timeout (1 second) and some slack.
   EXPECT_LT(std::chrono::steady_clock::now() - failedAt, std::chrono::seconds(4));
-  const std::string told = joinedRows(session, 8, 21);
-  EXPECT_NE(told.find("Download stopped:"), std::string::npos) << session.screenDump();
-  EXPECT_NE(told.find(device), std::string::npos) << told;
-  EXPECT_NE(told.find(fault.reason), std::string::npos) << told;
   EXPECT_EQ(session.rowText(22).find("'Good'"), std::string::npos) << "a stopped download is never taken for sent";
   // Released at once, not only at the end of the run.
   EXPECT_TRUE(holdersOf(line).empty());
