@@ -24,14 +24,14 @@ struct OptionEntry {
 // One row per option: getopt's table and the usage text are made from it.
 const std::vector<OptionEntry>& optionTable() {
   static const std::vector<OptionEntry> table = {
-      {"com1", '\0', "DEVICE", "serial device for COM1 (default /dev/ttyS0)",
+      {"com1", '\0', "DEVICE", "serial device for COM1 (default ttyS0 or a USB adapter)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com1Device = device;
          parsed.options.com1Named = true;
          parsed.comDeviceNamed = true;
          return std::string();
        }},
-      {"com2", '\0', "DEVICE", "serial device for COM2 (default /dev/ttyS1)",
+      {"com2", '\0', "DEVICE", "serial device for COM2 (default ttyS1 or a USB adapter)",
        [](ParsedCommandLine& parsed, const std::string& device) {
          parsed.options.com2Device = device;
          parsed.options.com2Named = true;
