@@ -145,12 +145,16 @@ bool TtyDevice::hungUp() const {
   return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLNVAL | POLLERR));
 }
 
-bool TtyDevice::pause(double deadline) {
+void TtyDevice::pause(double deadline) {
+  clock_.waitUntil(std::min(clock_.now() + queueLookInterval, deadline));
+}
+
+bool TtyDevice::pauseWhileReleasing(double deadline) {
   try {
-    clock_.waitUntil(std::min(clock_.now() + queueLookInterval, deadline));
+    pause(deadline);
     return true;
   } catch (...) {
-    return false;
+    return false;  // the run is ending: no more waiting
   }
 }
 
@@ -233,7 +237,8 @@ std::optional<LinkFault> TtyDevice::writeByte(std::uint8_t byte, double deadline
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return lineFault(errno);
     // Full: wait for room, but not for ever.
     if (hungUp()) return faultOf(LinkFaultKind::Unplugged, 0);
-    if (clock_.now() >= deadline || !pause(deadline)) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+    if (clock_.now() >= deadline) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+    pause(deadline);  // a terminating signal ends the run from here
   }
 }
 
@@ -247,7 +252,8 @@ std::optional<LinkFault> TtyDevice::waitUntilSent(double deadline) {
     }
     if (queued == 0) return std::nullopt;
     if (hungUp()) return faultOf(LinkFaultKind::Unplugged, 0);
-    if (clock_.now() >= deadline || !pause(deadline)) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+    if (clock_.now() >= deadline) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+    pause(deadline);  // a terminating signal ends the run from here
   }
 }
 
@@ -261,7 +267,7 @@ void TtyDevice::release(double drainDeadline) {
   // queue while its last byte is still on the way to the far end.
   int queued = 0;
   bool known = ioctl(descriptor_, TIOCOUTQ, &queued) == 0;
-  while (known && queued > 0 && clock_.now() < drainDeadline && !hungUp() && pause(drainDeadline))
+  while (known && queued > 0 && clock_.now() < drainDeadline && !hungUp() && pauseWhileReleasing(drainDeadline))
     known = ioctl(descriptor_, TIOCOUTQ, &queued) == 0;
   if (!known || queued > 0) tcflush(descriptor_, TCOFLUSH);
   flock(descriptor_, LOCK_UN);

@@ -33,9 +33,11 @@ class TtyDevice : public SerialDevice {
   // A write or queue error: a device that went away, or some other failure.
   LinkFault lineFault(int error) const;
   bool hungUp() const;
-  // A short wait on the clock, never past the deadline; false when the run
-  // is ending (a terminating signal) and the wait was cut short.
-  bool pause(double deadline);
+  // A short wait on the clock, never past the deadline. The clock ends the
+  // run from it on a terminating signal; while releasing, that only ends the
+  // wait (false), since release() never throws.
+  void pause(double deadline);
+  bool pauseWhileReleasing(double deadline);
 
   Clock& clock_;
   int descriptor_ = -1;

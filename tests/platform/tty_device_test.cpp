@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 
 #include "link/download_frame.h"
 #include "link/serial_port.h"
+#include "console/run_ended.h"
 #include "link/device_uart.h"
 #include "platform/tty_device.h"
 #include "support/test_doubles.h"
@@ -421,6 +423,37 @@ TEST(TtyDeviceLineFault, AStalledDeviceIsReportedWithinTheByteTimeout) {
   EXPECT_FALSE(programSerialLine(line.uart, port).has_value());
   EXPECT_FALSE(sendDownloadFrames(line.uart, line.clock, port, 0x30, 24, awkwardBytes).has_value());
   EXPECT_EQ(pty.receive(100).size(), 100U);
+}
+
+// A clock on which a terminating signal comes while the device waits for
+// room: the wait ends the run, as MonotonicClock's does.
+class SignalledClock : public FakeClock {
+ public:
+  void waitUntil(double deadline) override {
+    if (deadline - time < 0.005) throw RunEnded{128 + 15};
+    FakeClock::waitUntil(deadline);
+  }
+};
+
+TEST(TtyDeviceLineFault, ASignalWhileTheDeviceIsStalledEndsTheRunAndLetsTheDeviceGo) {
+  PseudoTerminal pty;
+  const SerialPort port = serialPortFor(1);
+  std::optional<int> ended;
+  {
+    TtyLine<SignalledClock> line(pty.path);
+    ASSERT_FALSE(programSerialLine(line.uart, port).has_value());
+    ASSERT_EQ(tcflow(pty.slave, TCOOFF), 0);
+    try {
+      sendDownloadFrames(line.uart, line.clock, port, 0x30, 24, awkwardBytes);
+    } catch (const RunEnded& end) {
+      ended = end.exitStatus;
+    }
+    EXPECT_TRUE(line.device.isOpen()) << "not taken for a device fault";
+  }
+  EXPECT_EQ(ended, 128 + 15);
+  EXPECT_TRUE(freeForOthers(pty.path));
+  ASSERT_EQ(tcflow(pty.slave, TCOON), 0);
+  EXPECT_TRUE(pty.stragglers().empty());
 }
 
 }  // namespace
