@@ -62,4 +62,14 @@ std::optional<std::uint8_t> cp437Code(char32_t glyph) {
   return std::nullopt;
 }
 
+Key keyFromCharacter(char32_t character) {
+  if (character == 127) return characterKey(8);  // the Backspace key of most terminals
+  if (character < 128) return characterKey(static_cast<unsigned char>(character));
+  const auto code = cp437Code(character);
+  // A glyph of a control code would act as that control key (the note for
+  // Enter): only glyphs of printable codes are typed.
+  if (!code || *code < 32) return Key::Unknown;
+  return characterKey(*code);
+}
+
 }  // namespace kz417

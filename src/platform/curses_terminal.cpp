@@ -124,16 +124,6 @@ Key keyFromCursesCode(int code, const std::map<int, Key>& extendedKeys) {
   return extended != extendedKeys.end() ? extended->second : Key::Unknown;
 }
 
-Key keyFromCharacter(char32_t character) {
-  if (character == 127) return characterKey(8);  // the Backspace key of most terminals
-  if (character < 128) return characterKey(static_cast<unsigned char>(character));
-  const auto code = cp437Code(character);
-  // A glyph of a control code would act as that control key (the note for
-  // Enter): only glyphs of printable codes are typed.
-  if (!code || *code < 32) return Key::Unknown;
-  return characterKey(*code);
-}
-
 Key keyFromUndecodedSequence(std::string_view parameters, char final) {
   // The VT220 and rxvt Home and End, sent by some terminals whatever TERM
   // says; and the common modifier form for Ctrl (";5") where the terminal

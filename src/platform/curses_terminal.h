@@ -10,6 +10,7 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen_console.h"
+#include "platform/cp437.h"
 
 struct screen;  // curses' SCREEN
 
@@ -34,12 +35,6 @@ CursesStyle cursesStyle(int pcForeground, int pcBackground, int terminalColours)
 // terminal's extended key names (Ctrl-arrows and the like) come in
 // extendedKeys, resolved at run time.
 Key keyFromCursesCode(int code, const std::map<int, Key>& extendedKeys);
-
-// A character that wget_wch answered as typed: ASCII control codes and
-// characters as themselves (127 is Backspace), other characters by their
-// CP437 code; a character without one, or one that would read as a control
-// code, is Unknown.
-Key keyFromCharacter(char32_t character);
 
 // A control sequence (ESC [ parameters final) that terminfo did not decode:
 // the few whose meaning holds on every terminal that sends them; any other

@@ -1,0 +1,233 @@
+#include "platform/win32/com_port_device.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace kz417 {
+
+namespace {
+
+// How often the output queue is looked at while a byte leaves: a byte takes
+// 2.083 ms at 4800 baud.
+constexpr double queueLookInterval = 0.001;
+// A WriteFile into a full driver buffer comes back after this long, so a
+// stalled port is noticed by the deadline and a closing window soon.
+constexpr DWORD writeTimeoutMilliseconds = 20;
+
+// A port without modem lines (a pseudo-terminal under wine) answers
+// ERROR_NOT_SUPPORTED: that is no fault.
+bool noModemLines(DWORD error) { return error == ERROR_NOT_SUPPORTED; }
+
+DWORD escapeModemLines(HANDLE handle, bool dataTerminalReady, bool requestToSend) {
+  for (DWORD function : {dataTerminalReady ? DWORD{SETDTR} : DWORD{CLRDTR}, requestToSend ? DWORD{SETRTS} : DWORD{CLRRTS}}) {
+    if (!EscapeCommFunction(handle, function)) {
+      const DWORD error = GetLastError();
+      if (!noModemLines(error)) return error;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+// 4800 baud, 8 data bits, no parity, 1 stop bit; binary; no hardware or
+// software flow control, no byte replaced or dropped; DTR and RTS off and
+// left to the tool.
+void setDownloadLine(DCB& dcb, DWORD baud) {
+  dcb.BaudRate = baud;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  dcb.fBinary = TRUE;
+  dcb.fParity = FALSE;
+  dcb.fOutxCtsFlow = FALSE;
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDtrControl = DTR_CONTROL_DISABLE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fTXContinueOnXoff = TRUE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  dcb.fErrorChar = FALSE;
+  dcb.fNull = FALSE;
+  dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  dcb.fAbortOnError = FALSE;
+}
+
+bool sameDownloadLine(const DCB& taken, const DCB& wanted) {
+  return taken.BaudRate == wanted.BaudRate && taken.ByteSize == wanted.ByteSize && taken.Parity == wanted.Parity &&
+         taken.StopBits == wanted.StopBits && taken.fOutxCtsFlow == wanted.fOutxCtsFlow &&
+         taken.fOutxDsrFlow == wanted.fOutxDsrFlow && taken.fDtrControl == wanted.fDtrControl &&
+         taken.fOutX == wanted.fOutX && taken.fInX == wanted.fInX && taken.fRtsControl == wanted.fRtsControl &&
+         taken.fNull == wanted.fNull && taken.fErrorChar == wanted.fErrorChar;
+}
+
+}  // namespace
+
+std::wstring comPortPath(const std::string& device) {
+  const std::string devicePrefix = "\\\\.\\";
+  std::string path = device;
+  if (path.rfind(devicePrefix, 0) != 0) {
+    std::transform(path.begin(), path.end(), path.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    path = devicePrefix + path;
+  }
+  std::wstring wide;
+  const int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  wide.resize(static_cast<std::size_t>(std::max(length, 0)));
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+  return wide;
+}
+
+LinkFaultKind comPortOpenFaultKind(unsigned long error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return LinkFaultKind::DeviceMissing;
+    // Windows answers a COM port that another program holds with "access
+    // denied"; wine with a sharing violation.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY:
+      return LinkFaultKind::InUse;
+    default:
+      return LinkFaultKind::CannotOpen;
+  }
+}
+
+std::string win32ErrorText(unsigned long error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+      MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string words;
+  if (length > 0 && text != nullptr) {
+    // The screen is CP437 and the messages are English: keep what is ASCII.
+    for (DWORD i = 0; i < length; ++i)
+      if (text[i] >= 32 && text[i] < 127) words.push_back(static_cast<char>(text[i]));
+  }
+  if (text != nullptr) LocalFree(text);
+  while (!words.empty() && (words.back() == ' ' || words.back() == '.')) words.pop_back();
+  if (words.empty()) words = "Windows error " + std::to_string(error);
+  return words;
+}
+
+ComPortDevice::ComPortDevice(Clock& clock) : clock_(clock) {}
+
+ComPortDevice::~ComPortDevice() { release(clock_.now()); }
+
+LinkFault ComPortDevice::faultOf(LinkFaultKind kind, unsigned long error) const {
+  return LinkFault{kind, name_, 0, static_cast<int>(error), error != 0 ? win32ErrorText(error) : ""};
+}
+
+LinkFault ComPortDevice::lineFault(unsigned long error) const {
+  // What a USB adapter pulled out answers, by driver.
+  const bool wentAway = error == ERROR_BAD_COMMAND || error == ERROR_DEVICE_NOT_CONNECTED ||
+                        error == ERROR_DEVICE_REMOVED || error == ERROR_GEN_FAILURE ||
+                        error == ERROR_OPERATION_ABORTED || error == ERROR_ACCESS_DENIED ||
+                        error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_HANDLE;
+  return faultOf(wentAway ? LinkFaultKind::Unplugged : LinkFaultKind::DeviceFailed, error);
+}
+
+bool ComPortDevice::pause(double deadline) {
+  try {
+    clock_.waitUntil(std::min(clock_.now() + queueLookInterval, deadline));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::optional<LinkFault> ComPortDevice::open(const std::string& device, const LineSettings& settings) {
+  release(clock_.now());
+  name_ = device;
+  const std::wstring path = comPortPath(device);
+  // No sharing: the port is the tool's alone while it is open.
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return faultOf(comPortOpenFaultKind(error), error);
+  }
+  // From here on a fault closes the port again, with nothing written.
+  auto refuse = [&](LinkFault fault) {
+    CloseHandle(handle);
+    return fault;
+  };
+  DCB wanted{};
+  wanted.DCBlength = sizeof wanted;
+  // A file, NUL or the console opens too, but has no line settings.
+  if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &wanted))
+    return refuse(faultOf(LinkFaultKind::NotSerialDevice, 0));
+  // Input only: the line is one-way.
+  PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR);
+
+  if (settings.baud != 4800) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
+  setDownloadLine(wanted, static_cast<DWORD>(settings.baud));
+  // A driver may raise DTR and RTS as it takes new settings; the line wants
+  // them off before and after.
+  if (const DWORD error = escapeModemLines(handle, false, false))
+    return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
+  if (!SetCommState(handle, &wanted)) return refuse(faultOf(LinkFaultKind::SettingsRefused, GetLastError()));
+  DCB taken{};
+  taken.DCBlength = sizeof taken;
+  if (!GetCommState(handle, &taken)) return refuse(faultOf(LinkFaultKind::SettingsRefused, GetLastError()));
+  if (!sameDownloadLine(taken, wanted)) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
+  // Reads return at once (nothing is read); a write waits for room in the
+  // driver's buffer no longer than writeTimeoutMilliseconds.
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.WriteTotalTimeoutConstant = writeTimeoutMilliseconds;
+  if (!SetCommTimeouts(handle, &timeouts)) return refuse(faultOf(LinkFaultKind::SettingsRefused, GetLastError()));
+  if (const DWORD error = escapeModemLines(handle, false, false))
+    return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
+  handle_ = handle;
+  return std::nullopt;
+}
+
+std::optional<LinkFault> ComPortDevice::setModemLines(bool dataTerminalReady, bool requestToSend) {
+  if (handle_ == nullptr) return faultOf(LinkFaultKind::NotSetUp, 0);
+  if (const DWORD error = escapeModemLines(handle_, dataTerminalReady, requestToSend))
+    return faultOf(LinkFaultKind::SettingsRefused, error);
+  return std::nullopt;
+}
+
+std::optional<LinkFault> ComPortDevice::writeByte(std::uint8_t byte, double deadline) {
+  if (handle_ == nullptr) return faultOf(LinkFaultKind::NotSetUp, 0);
+  for (;;) {
+    DWORD written = 0;
+    if (!WriteFile(handle_, &byte, 1, &written, nullptr)) return lineFault(GetLastError());
+    if (written == 1) return std::nullopt;
+    // The write timed out with the driver's buffer full: wait for room, but
+    // not for ever.
+    if (clock_.now() >= deadline || !pause(deadline)) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+  }
+}
+
+std::optional<LinkFault> ComPortDevice::waitUntilSent(double deadline) {
+  if (handle_ == nullptr) return faultOf(LinkFaultKind::NotSetUp, 0);
+  for (;;) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(handle_, &errors, &status)) return lineFault(GetLastError());
+    if (status.cbOutQue == 0) return std::nullopt;
+    if (clock_.now() >= deadline || !pause(deadline)) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+  }
+}
+
+void ComPortDevice::release(double drainDeadline) {
+  if (handle_ == nullptr) return;
+  // What was handed to the port may still be on its way: give it until the
+  // deadline, then discard what a stalled port still holds, so closing
+  // does not wait on it.
+  DWORD errors = 0;
+  COMSTAT status{};
+  bool known = ClearCommError(handle_, &errors, &status) != FALSE;
+  while (known && status.cbOutQue > 0 && clock_.now() < drainDeadline && pause(drainDeadline))
+    known = ClearCommError(handle_, &errors, &status) != FALSE;
+  if (!known || status.cbOutQue > 0) PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
+  CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+}  // namespace kz417

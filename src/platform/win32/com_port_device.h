@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "link/clock.h"
+#include "link/serial_device.h"
+
+namespace kz417 {
+
+// A Windows COM port ("COM3", or "\\.\COM3" as it stands) as the download
+// line's SerialDevice: the twin of the Linux tty device. Opened for
+// exclusive use with CreateFileW, set with SetCommState to 4800 baud, 8N1,
+// binary, with no flow control of any kind and DTR and RTS off, and read
+// back. "Sent" is the driver's output queue (ClearCommError) polled with
+// short waits on the Clock.
+class ComPortDevice : public SerialDevice {
+ public:
+  explicit ComPortDevice(Clock& clock);
+  ~ComPortDevice() override;
+  ComPortDevice(const ComPortDevice&) = delete;
+  ComPortDevice& operator=(const ComPortDevice&) = delete;
+
+  std::optional<LinkFault> open(const std::string& device, const LineSettings& settings) override;
+  std::optional<LinkFault> setModemLines(bool dataTerminalReady, bool requestToSend) override;
+  std::optional<LinkFault> writeByte(std::uint8_t byte, double deadline) override;
+  std::optional<LinkFault> waitUntilSent(double deadline) override;
+  void release(double drainDeadline) override;
+
+  bool isOpen() const { return handle_ != nullptr; }
+
+ private:
+  LinkFault faultOf(LinkFaultKind kind, unsigned long error) const;
+  // A write or queue error: a port that went away, or some other failure.
+  LinkFault lineFault(unsigned long error) const;
+  bool pause(double deadline);
+
+  Clock& clock_;
+  void* handle_ = nullptr;
+  std::string name_;
+};
+
+// The path CreateFileW opens for a port as the operator names it: "COM3"
+// and "com3" become "\\.\COM3" (the only form that reaches COM10 and
+// above); a name that already starts with "\\.\" stays as it is.
+std::wstring comPortPath(const std::string& device);
+
+// The kind of fault for a Win32 error of CreateFileW.
+LinkFaultKind comPortOpenFaultKind(unsigned long error);
+
+// Windows' own words for a Win32 error, without the closing full stop.
+std::string win32ErrorText(unsigned long error);
+
+}  // namespace kz417

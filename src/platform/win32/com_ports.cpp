@@ -1,0 +1,114 @@
+#include "platform/win32/com_ports.h"
+
+// clang-format off
+#include <windows.h>
+#include <initguid.h>
+#include <devguid.h>
+#include <setupapi.h>
+// clang-format on
+
+#include <algorithm>
+#include <map>
+
+namespace kz417 {
+
+namespace {
+
+std::string narrow(const wchar_t* text) {
+  std::string out;
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return out;
+  out.resize(static_cast<std::size_t>(length));
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(length - 1));
+  return out;
+}
+
+// The port names the serial drivers registered: values of the SERIALCOMM
+// key whose data is the name ("\Device\Serial0" = "COM1").
+std::vector<std::string> registeredPorts() {
+  std::vector<std::string> names;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return names;
+  for (DWORD index = 0;; ++index) {
+    wchar_t valueName[256];
+    DWORD valueNameLength = 256;
+    wchar_t data[256] = {};
+    DWORD dataSize = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG result = RegEnumValueW(key, index, valueName, &valueNameLength, nullptr, &type,
+                                      reinterpret_cast<BYTE*>(data), &dataSize);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS || type != REG_SZ) continue;
+    data[dataSize / sizeof(wchar_t)] = L'\0';
+    names.push_back(narrow(data));
+  }
+  RegCloseKey(key);
+  return names;
+}
+
+// Port name to friendly name ("USB Serial Port (COM3)") for the devices of
+// the Ports class that are present.
+std::map<std::string, std::string> friendlyNames() {
+  std::map<std::string, std::string> names;
+  HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+  if (devices == INVALID_HANDLE_VALUE) return names;
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  for (DWORD index = 0; SetupDiEnumDeviceInfo(devices, index, &device); ++index) {
+    HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == INVALID_HANDLE_VALUE) continue;
+    wchar_t portName[64] = {};
+    DWORD size = sizeof portName - sizeof(wchar_t);
+    DWORD type = 0;
+    const bool named = RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(portName), &size) ==
+                           ERROR_SUCCESS &&
+                       type == REG_SZ;
+    RegCloseKey(key);
+    if (!named) continue;
+    wchar_t friendly[256] = {};
+    if (SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
+                                          reinterpret_cast<BYTE*>(friendly), sizeof friendly - sizeof(wchar_t),
+                                          nullptr))
+      names[narrow(portName)] = narrow(friendly);
+  }
+  SetupDiDestroyDeviceInfoList(devices);
+  return names;
+}
+
+// COM2 before COM10: by the name's letters, then its number.
+bool byPortOrder(const ComPortEntry& a, const ComPortEntry& b) {
+  auto split = [](const std::string& name) {
+    const std::size_t digits = name.find_last_not_of("0123456789") + 1;
+    const std::string number = name.substr(digits);
+    return std::make_pair(name.substr(0, digits), number.empty() ? -1L : std::stol(number.substr(0, 9)));
+  };
+  return split(a.name) < split(b.name);
+}
+
+}  // namespace
+
+std::vector<ComPortEntry> findComPorts() {
+  const std::map<std::string, std::string> friendly = friendlyNames();
+  std::vector<ComPortEntry> ports;
+  for (const std::string& name : registeredPorts()) {
+    const auto found = friendly.find(name);
+    ports.push_back({name, found != friendly.end() ? found->second : ""});
+  }
+  return ports;
+}
+
+std::string comPortListing(std::vector<ComPortEntry> ports) {
+  if (ports.empty()) return "No serial devices found.\n";
+  std::sort(ports.begin(), ports.end(), byPortOrder);
+  std::string text;
+  for (const ComPortEntry& port : ports) {
+    text += port.name;
+    if (!port.friendlyName.empty()) text += "  " + port.friendlyName;
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace kz417
