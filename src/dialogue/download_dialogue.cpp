@@ -130,8 +130,13 @@ DialogueStep transmission(DownloadRun& run) {
   const Payload payload = buildPayload(run.definition);
   // The operator sees the downloading line for the whole download.
   run.console.display.show(run.console.screen);
-  run.downloadFault =
-      sendDownloadFrames(run.uart, run.clock, run.port, run.definition.slotCharacter, run.definition.slotTerm, payload);
+  try {
+    run.downloadFault =
+        sendDownloadFrames(run.uart, run.clock, run.port, run.definition.slotCharacter, run.definition.slotTerm, payload);
+  } catch (const RunEnded&) {
+    run.record({DownloadOutcome::Kind::Stopped, endedDuringDownload});  // a signal, in a pause
+    throw;
+  }
   // A download that stopped is never taken for sent: no 'Good' question.
   if (run.downloadFault) {
     run.record({DownloadOutcome::Kind::Stopped, linkFaultText(*run.downloadFault, LinkFaultWording::ContinuingASentence)});

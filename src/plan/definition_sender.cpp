@@ -2,6 +2,7 @@
 // line set-up and download as the dialogue's, with no question between.
 #include "plan/definition_sender.h"
 
+#include "console/run_ended.h"
 #include "dialogue/download_dialogue.h"
 #include "link/download_frame.h"
 #include "link/serial_port.h"
@@ -41,10 +42,15 @@ std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, const std::
     if (!first) waitSeconds(clock, static_cast<float>(pauseBetweenDownloads));
     first = false;
     const Payload payload = buildPayload(definition);
-    std::optional<LinkFault> fault =
-        sendDownloadFrames(uart, clock, port, definition.slotCharacter, definition.slotTerm, payload,
-                           [&](int frameNumber) { progress.frameSent(definition, frameNumber); });
-    if (!fault) fault = waitUntilSent(uart, port);
+    std::optional<LinkFault> fault;
+    try {
+      fault = sendDownloadFrames(uart, clock, port, definition.slotCharacter, definition.slotTerm, payload,
+                                 [&](int frameNumber) { progress.frameSent(definition, frameNumber); });
+      if (!fault) fault = waitUntilSent(uart, port);
+    } catch (const RunEnded&) {
+      if (record) record->recordDownload(definition, sendingPort, {DownloadOutcome::Kind::Stopped, endedDuringDownload});
+      throw;
+    }
     if (fault) {
       if (record)
         record->recordDownload(definition, sendingPort,

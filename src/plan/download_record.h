@@ -20,6 +20,9 @@ struct DownloadOutcome {
   std::string reason;  // Stopped: the device's words
 };
 
+// Why a download that a terminating signal cut short stopped.
+inline constexpr const char* endedDuringDownload = "the tool was ended during the download";
+
 // "good", "not good", "stopped: <reason>", "sent, not confirmed".
 std::string outcomeText(const DownloadOutcome& outcome);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/run_ended.h"
 #include "link/serial_port.h"
 #include "plan/definition_sender.h"
 #include "support/kept_record.h"
@@ -123,6 +124,29 @@ TEST(DefinitionSender, ADeviceThatFailsMidwayStopsTheSendingAndIsRecorded) {
   ASSERT_EQ(s.record.entries.size(), 1u);
   EXPECT_EQ(s.record.entries[0].rfind("3 INBOD 1  COM1  stopped: ", 0), 0u) << s.record.entries[0];
   EXPECT_EQ(s.progress.heard.back(), "3 INBOD 1 frame 2");
+}
+
+// A clock on which a terminating signal ends the run at the n-th wait.
+class EndingClock : public FakeClock {
+ public:
+  explicit EndingClock(int waits) : waitsLeft_(waits) {}
+  void waitUntil(double deadline) override {
+    if (--waitsLeft_ == 0) throw RunEnded{128 + 15};
+    FakeClock::waitUntil(deadline);
+  }
+
+ private:
+  int waitsLeft_;
+};
+
+TEST(DefinitionSender, ADownloadASignalCutsShortIsRecordedAsStopped) {
+  EndingClock clock(30);  // within the third frame of the first download
+  RecordingUart uart(&clock);
+  HeardProgress progress;
+  KeptRecord record;
+  EXPECT_THROW(sendDefinitions(uart, clock, definitions({"3 INBOD 1", "4 INBOD 2"}), progress, &record), RunEnded);
+  EXPECT_EQ(record.entries,
+            (std::vector<std::string>{"3 INBOD 1  COM1  stopped: the tool was ended during the download"}));
 }
 
 }  // namespace
