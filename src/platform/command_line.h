@@ -6,10 +6,18 @@
 
 namespace kz417 {
 
+#ifdef _WIN32
+inline constexpr const char* defaultCom1Device = "COM1";
+inline constexpr const char* defaultCom2Device = "COM2";
+#else
+inline constexpr const char* defaultCom1Device = "/dev/ttyS0";
+inline constexpr const char* defaultCom2Device = "/dev/ttyS1";
+#endif
+
 // What the command line asks for.
 struct CommandLine {
-  std::string com1Device = "/dev/ttyS0";
-  std::string com2Device = "/dev/ttyS1";
+  std::string com1Device = defaultCom1Device;
+  std::string com2Device = defaultCom2Device;
   // Named with --com1 / --com2; otherwise the port leads to the device
   // present on this machine (defaultPortDevices).
   bool com1Named = false;
