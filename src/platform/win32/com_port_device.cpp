@@ -53,11 +53,13 @@ void setDownloadLine(DCB& dcb, DWORD baud) {
   dcb.fAbortOnError = FALSE;
 }
 
+// What a driver may quietly not take. DTR and RTS are not compared: the
+// tool sets them itself (EscapeCommFunction, checked there), and wine
+// reports a pseudo-terminal's as enabled whatever was set.
 bool sameDownloadLine(const DCB& taken, const DCB& wanted) {
   return taken.BaudRate == wanted.BaudRate && taken.ByteSize == wanted.ByteSize && taken.Parity == wanted.Parity &&
          taken.StopBits == wanted.StopBits && taken.fOutxCtsFlow == wanted.fOutxCtsFlow &&
-         taken.fOutxDsrFlow == wanted.fOutxDsrFlow && taken.fDtrControl == wanted.fDtrControl &&
-         taken.fOutX == wanted.fOutX && taken.fInX == wanted.fInX && taken.fRtsControl == wanted.fRtsControl &&
+         taken.fOutxDsrFlow == wanted.fOutxDsrFlow && taken.fOutX == wanted.fOutX && taken.fInX == wanted.fInX &&
          taken.fNull == wanted.fNull && taken.fErrorChar == wanted.fErrorChar;
 }
 
