@@ -124,8 +124,9 @@ LinkFault ComPortDevice::faultOf(LinkFaultKind kind, unsigned long error) const 
 }
 
 LinkFault ComPortDevice::lineFault(unsigned long error) const {
-  // What a USB adapter pulled out answers, by driver.
-  const bool wentAway = error == ERROR_BAD_COMMAND || error == ERROR_DEVICE_NOT_CONNECTED ||
+  // What a USB adapter pulled out answers, by driver; wine answers a
+  // pseudo-terminal whose far end has gone with "not ready".
+  const bool wentAway = error == ERROR_BAD_COMMAND || error == ERROR_NOT_READY || error == ERROR_DEVICE_NOT_CONNECTED ||
                         error == ERROR_DEVICE_REMOVED || error == ERROR_GEN_FAILURE ||
                         error == ERROR_OPERATION_ABORTED || error == ERROR_ACCESS_DENIED ||
                         error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_HANDLE;

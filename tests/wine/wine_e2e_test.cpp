@@ -1,0 +1,178 @@
+// The real kz417-download.exe under wine, in a pseudo-terminal read by
+// libvterm as a terminal would show it (wine's console draws through the
+// terminal), with its COM port linked to a pseudo-terminal whose far end
+// stands in for the display.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/run_steps.h"
+#include "console/screen_console.h"
+#include "e2e/terminal_session.h"
+#include "link/download_frame.h"
+#include "link/pause_check.h"
+#include "wine_run.h"
+
+namespace kz417::testing {
+namespace {
+
+// Rows of the tool's screen joined by one blank (the blank rows and the
+// indent of the rows after the first left out), so that a word-wrapped
+// message reads as one line.
+std::string joinedRows(TerminalSession& session, int first, int last) {
+  std::string text;
+  for (int row = first; row <= last; ++row) {
+    const std::string words = session.rowText(row);
+    if (row == first) {
+      text = words;
+    } else if (const auto start = words.find_first_not_of(' '); start != std::string::npos) {
+      text += " " + words.substr(start);
+    }
+  }
+  return text;
+}
+
+std::string received(const std::vector<ArrivedByte>& arrived) {
+  std::string bytes;
+  for (const ArrivedByte& byte : arrived) bytes.push_back(static_cast<char>(byte.value));
+  return bytes;
+}
+
+TEST(WindowsTool, ATypicalRunSendsTheHundredBytesUnchangedAndNoPauseIsShort) {
+  ComPortLine line(5);
+  TerminalSession session(toolUnderWine({"--com1", "COM5"}));
+  ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
+  EXPECT_EQ(session.rowText(1), "KZ-417 NMEA Sentence Download                                        Version 1.0");
+  // The bars: white on blue, as the console's own attributes show them.
+  EXPECT_EQ(session.cell(1, 1).background, ansiIndexOfPcColour(colourBlue));
+  EXPECT_EQ(session.cell(25, 80).background, ansiIndexOfPcColour(colourBlue));
+  EXPECT_TRUE(session.waitForText(25, "COM1 COM5  COM2 COM2")) << session.screenDump();
+  toPortQuestion(session);
+  ASSERT_TRUE(session.waitFor([&] { return session.cursorRow() == 4 && session.cursorColumn() == 66; }))
+      << session.cursorRow() << "," << session.cursorColumn();
+  toReadyQuestion(session, "1");
+  answer(session, "y");
+  const double answered = steadySeconds();
+  ASSERT_TRUE(session.waitForText(22, goodPrompt)) << session.screenDump();
+  ASSERT_TRUE(line.waitForBytes(100)) << line.arrived().size() << " bytes";
+  answer(session, "y");
+  ASSERT_TRUE(session.waitForText(22, anotherPrompt)) << session.screenDump();
+  answer(session, "n");
+  ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+
+  const std::vector<ArrivedByte> arrived = line.arrived();
+  ASSERT_EQ(received(arrived), inbodSlot1Download());
+
+  // Judged as a receiver can: the stamps are late, never early, so a byte is
+  // too soon only when it came before the schedule allows from the least
+  // delayed byte before it. The first frame's pause starts no sooner than
+  // the answer that started the download.
+  constexpr double readingDelay = 0.005;
+  PauseCheck pauses(readingDelay);
+  pauses.arrived(answered, 0);
+  for (std::size_t i = 0; i < arrived.size(); ++i) {
+    const double stated = pauseBeforeByte(static_cast<int>(i) % downloadFrameLength);
+    const std::optional<double> atMost = pauses.arrived(arrived[i].time, stated);
+    EXPECT_FALSE(atMost) << "byte " << i + 1 << " came too soon: a pause of " << stated << " s was at most "
+                         << atMost.value_or(0) << " s";
+  }
+  // A pause cut short by a little, again and again, shows in the whole.
+  PauseCheck whole(readingDelay);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(downloadFrameLength); ++i)
+    whole.arrived(arrived[i].time, pauseBeforeByte(static_cast<int>(i)));
+  constexpr double afterFirstFrame = (framesPerDownload - 1) * (pauseBeforeFrame + 9 * pauseAfterByte);
+  EXPECT_FALSE(whole.arrived(arrived.back().time, afterFirstFrame))
+      << arrived.back().time - arrived.front().time << " s from the first byte to the last";
+
+  // What wine made of SetCommState on the pseudo-terminal: 4800 baud, 8N1,
+  // no flow control, nothing done to the bytes on the way out.
+  termios settings{};
+  ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);
+  EXPECT_EQ(cfgetospeed(&settings), B4800);
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0U);
+  EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0U) << "software flow control";
+  EXPECT_EQ(settings.c_oflag & OPOST, 0U) << "output processing";
+}
+
+// Under wine a Ctrl-C typed into the pseudo-terminal is a signal; in a
+// Windows console with processed input off it is a key, and so is
+// Ctrl-Break. inject_keys.exe types them as Windows delivers them.
+TEST(WindowsTool, CtrlCAndCtrlBreakAtAQuestionEndTheRunAsOnLinux) {
+  for (const char* key : {"ctrl-c", "ctrl-break"}) {
+    SCOPED_TRACE(key);
+    TerminalSession session(toolUnderWine({}));
+    ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
+    toPortQuestion(session);
+    session.typeText("12");
+    ASSERT_TRUE(session.waitForText(4, portPrompt + " 12")) << session.screenDump();
+    const WineResult injected = runUnderWine({windowsBuildFile("tests/inject_keys.exe"), key}, {});
+    ASSERT_EQ(injected.exitStatus, 0);
+    // "*Break*" where the cursor stood, the message on the row below.
+    ASSERT_TRUE(session.waitForText(4, portPrompt + " 12*Break*")) << session.screenDump();
+    ASSERT_TRUE(session.waitForRow(5, "Hit any key to return to system")) << session.screenDump();
+    session.typeText("x");
+    EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+  }
+}
+
+// (A port in use cannot be shown here: wine lets two programs open the
+// same COM port, where Windows answers the second with "access denied".)
+TEST(WindowsTool, APortThatIsNotThereIsNamedAndThePortAskedAgain) {
+  TerminalSession session(toolUnderWine({"--com2", "COM29"}));
+  ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
+  toPortQuestion(session);
+  answer(session, "2");
+  // The words as one, across the rows they wrap over.
+  ASSERT_TRUE(session.waitFor([&] {
+    const std::string told = joinedRows(session, 6, 10);
+    return told.find("COM29 is not there") == 1 &&
+           told.find("name the serial device with --com2 DEVICE; kz417-download --list-ports shows the serial "
+                     "devices present.") != std::string::npos;
+  })) << session.screenDump();
+  ASSERT_TRUE(session.waitFor([&] { return session.cursorRow() == 4 && session.cursorColumn() == 66; }))
+      << session.screenDump();
+  EXPECT_EQ(session.rowText(4), portPrompt);
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+}
+
+TEST(WindowsTool, APortThatGoesAwayMidDownloadIsReportedAndNothingHangs) {
+  ComPortLine line(7);
+  TerminalSession session(toolUnderWine({"--com1", "COM7"}));
+  ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
+  toPortQuestion(session);
+  toReadyQuestion(session, "1");
+  answer(session, "y");
+  ASSERT_TRUE(line.waitForBytes(25)) << session.screenDump();
+  line.unplug();
+  EXPECT_TRUE(session.waitFor([&] {
+    const std::string screen = session.screenDump();
+    return screen.find("Do you want to try again (Y/N):") != std::string::npos &&
+           screen.find("the serial device COM7 stopped taking data") != std::string::npos &&
+           screen.find("unplugged or went away") != std::string::npos;
+  })) << session.screenDump();
+  answer(session, "n");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+}
+
+TEST(WindowsTool, CommandLine) {
+  // The COM ports of the registry's SERIALCOMM map: wine gives COM1 to
+  // /dev/ttyS0 in every prefix.
+  const WineResult ports = runUnderWine({windowsBuildFile("kz417-download.exe"), "--list-ports"}, {});
+  EXPECT_EQ(ports.exitStatus, 0);
+  EXPECT_NE(ports.output.find("COM1\r\n"), std::string::npos) << ports.output;
+
+  const WineResult help = runUnderWine({windowsBuildFile("kz417-download.exe"), "--help"}, {});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_NE(help.output.find("serial port for COM1 (default COM1)"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("--simulate        (Linux only)"), std::string::npos) << help.output;
+
+  const WineResult simulate = runUnderWine({windowsBuildFile("kz417-download.exe"), "--simulate"}, {});
+  EXPECT_EQ(simulate.exitStatus, 2);
+}
+
+}  // namespace
+}  // namespace kz417::testing

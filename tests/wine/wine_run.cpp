@@ -1,0 +1,179 @@
+#include "wine_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace kz417::testing {
+
+namespace {
+
+std::string winePrefix() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr || *prefix == '\0')
+    throw std::runtime_error("WINEPREFIX is not set: run these tests through tools/windows.sh");
+  return prefix;
+}
+
+}  // namespace
+
+std::string windowsBuildFile(const std::string& relative) { return std::string(KZ417_WINDOWS_BUILD) + "/" + relative; }
+
+std::vector<std::string> wineEnvironment() {
+  std::vector<std::string> environment{"WINEPREFIX=" + winePrefix(), "WINEDEBUG=-all",
+                                       "WINEDLLOVERRIDES=mscoree,mshtml="};
+  if (const char* home = std::getenv("HOME")) environment.push_back(std::string("HOME=") + home);
+  return environment;
+}
+
+SessionOptions toolUnderWine(const std::vector<std::string>& arguments) {
+  SessionOptions options;
+  options.arguments = {windowsBuildFile("kz417-download.exe")};
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  options.extraEnvironment = wineEnvironment();
+  return options;
+}
+
+bool waitUntilConsoleReady(TerminalSession& session, Timeout timeout) {
+  return session.waitFor(
+      [&] {
+        return session.rowText(25).rfind("Enter 'QUIT' to exit", 0) == 0 &&
+               (session.currentTermios().c_lflag & (ICANON | ECHO)) == 0;
+      },
+      timeout);
+}
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
+                        Timeout timeout) {
+  std::vector<std::string> argumentStrings{KZ417_BINARY};
+  argumentStrings.insert(argumentStrings.end(), command.begin(), command.end());
+  std::vector<std::string> environmentStrings{"PATH=/usr/local/bin:/usr/bin:/bin"};
+  for (const std::string& entry : wineEnvironment()) environmentStrings.push_back(entry);
+  environmentStrings.insert(environmentStrings.end(), extraEnvironment.begin(), extraEnvironment.end());
+  std::vector<char*> argv;
+  for (auto& s : argumentStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& s : environmentStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  int output[2];
+  if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    setsid();  // no controlling terminal: no console for the program
+    dup2(devNull, STDIN_FILENO);
+    dup2(output[1], STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(output[1]);
+  close(devNull);
+
+  WineResult result;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  bool reaped = false;
+  bool open = true;
+  while (!reaped) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      close(output[0]);
+      return result;
+    }
+    if (open) {
+      pollfd ready{output[0], POLLIN, 0};
+      if (poll(&ready, 1, static_cast<int>(std::min<long>(left.count(), 20))) > 0) {
+        std::array<char, 4096> bytes{};
+        const ssize_t count = ::read(output[0], bytes.data(), bytes.size());
+        if (count > 0)
+          result.output.append(bytes.data(), static_cast<std::size_t>(count));
+        else if (count == 0 || errno != EINTR)
+          open = false;  // wine's services may keep it open; the exit still counts
+      }
+    } else {
+      std::this_thread::sleep_for(5ms);
+    }
+    reaped = waitpid(child, &status, WNOHANG) == child;
+  }
+  close(output[0]);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  return result;
+}
+
+ComPortLine::ComPortLine(int number) : name_("COM" + std::to_string(number)) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pseudo-terminal");
+  const std::string path = ptsname(master_);
+  slave_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  link_ = winePrefix() + "/dosdevices/com" + std::to_string(number);
+  std::error_code ignored;
+  std::filesystem::remove(link_, ignored);
+  std::filesystem::create_symlink(path, link_);
+  reader_ = std::thread([this] { read(); });
+}
+
+ComPortLine::~ComPortLine() {
+  stopReading();
+  if (slave_ >= 0) close(slave_);
+  std::error_code ignored;
+  std::filesystem::remove(link_, ignored);
+}
+
+std::vector<ArrivedByte> ComPortLine::arrived() {
+  std::lock_guard lock(mutex_);
+  return arrived_;
+}
+
+bool ComPortLine::waitForBytes(std::size_t count, Timeout timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (arrived().size() < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+void ComPortLine::unplug() { stopReading(); }
+
+void ComPortLine::read() {
+  while (!stop_) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, 20) <= 0 || !(ready.revents & POLLIN)) continue;
+    std::array<std::uint8_t, 256> bytes{};
+    const ssize_t count = ::read(master_, bytes.data(), bytes.size());
+    const double now = steadySeconds();
+    if (count <= 0) continue;
+    std::lock_guard lock(mutex_);
+    for (ssize_t i = 0; i < count; ++i) arrived_.push_back({bytes[static_cast<std::size_t>(i)], now});
+  }
+}
+
+void ComPortLine::stopReading() {
+  stop_ = true;
+  if (reader_.joinable()) reader_.join();
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+}  // namespace kz417::testing

@@ -1,0 +1,85 @@
+#pragma once
+
+// Running the Windows build under wine from a native test: the prefix that
+// tools/windows.sh made (WINEPREFIX), programs of the cross build, and COM
+// ports of the prefix linked to pseudo-terminals whose far end the test
+// reads with time stamps.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/terminal_session.h"
+
+namespace kz417::testing {
+
+// A file of the cross build, e.g. "kz417-download.exe".
+std::string windowsBuildFile(const std::string& relative);
+
+// What wine needs besides TERM, LC_CTYPE and PATH: the prefix (from this
+// test's own environment), no debug output, no display.
+std::vector<std::string> wineEnvironment();
+
+// A TerminalSession running the .exe under wine with these arguments.
+SessionOptions toolUnderWine(const std::vector<std::string>& arguments);
+
+// Waits until the tool under wine has drawn its first screen and wine's
+// console has the pseudo-terminal in raw mode: keys typed before that would
+// be taken by the terminal's line editing (an Enter as a line end).
+bool waitUntilConsoleReady(TerminalSession& session, Timeout timeout = 30s);
+
+struct WineResult {
+  std::optional<int> exitStatus;  // nothing when it had to be killed at the deadline
+  std::string output;             // standard output
+};
+
+// Runs `wine PROGRAM ARGUMENTS...` without a terminal (standard input and
+// error on /dev/null) and reads its standard output, for at most the timeout.
+WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
+                        Timeout timeout = 60s);
+
+struct ArrivedByte {
+  std::uint8_t value;
+  double time;  // seconds on the steady clock
+};
+
+double steadySeconds();
+
+// COM<number> of the wine prefix (dosdevices/com<number>) linked to the
+// slave of a pseudo-terminal. A thread reads the master, where the display
+// would listen, and stamps each byte as it arrives; the test keeps a slave
+// descriptor of its own, to read the line settings the port was given and
+// to hold its output back (tcflow).
+class ComPortLine {
+ public:
+  explicit ComPortLine(int number);
+  ~ComPortLine();
+  ComPortLine(const ComPortLine&) = delete;
+  ComPortLine& operator=(const ComPortLine&) = delete;
+
+  const std::string& name() const { return name_; }  // "COM5"
+  int slave() const { return slave_; }
+  std::vector<ArrivedByte> arrived();
+  bool waitForBytes(std::size_t count, Timeout timeout = defaultTimeout);
+  // The far end goes away, as a USB adapter pulled out.
+  void unplug();
+
+ private:
+  void read();
+  void stopReading();
+
+  std::string name_;
+  std::string link_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<ArrivedByte> arrived_;
+};
+
+}  // namespace kz417::testing

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Cross-compiles kz417-download.exe for Windows into build-windows/ with
+# mingw-w64 and runs the Windows tests under wine: the platform-free unit
+# tests and the Win32 adapters' own (through ctest), then the COM port and
+# the whole .exe in pseudo-terminals (build-windows/driver, a native build).
+# No display is needed. Every wine call is bounded, and the wine server is
+# stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/deps.sh
+kz417_install_packages g++-mingw-w64-x86-64-posix wine wine64 googletest \
+  g++ cmake ninja-build libgtest-dev libvterm-dev
+
+build=build-windows
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 6
+
+# A prefix of our own, without a display, quiet, and with no offer to
+# install the .NET and HTML runtimes.
+export WINEPREFIX="$PWD/$build/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$WINEPREFIX"
+stop_wine() { timeout 60 wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+# The server first, kept running, and the prefix made once with every
+# standard stream on /dev/null: wine's background services would otherwise
+# hold ctest's output pipe open and ctest would wait for ever.
+timeout 60 wineserver -p
+timeout 300 wine cmd /c exit </dev/null >/dev/null 2>&1
+
+ctest --test-dir "$build" --output-on-failure -j 4 --timeout 300
+
+cmake -S tests/wine -B "$build/driver" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKZ417_WINDOWS_BUILD="$PWD/$build" >/dev/null
+cmake --build "$build/driver" -j 6
+ctest --test-dir "$build/driver" --output-on-failure --timeout 300
+
+(cd "$build" && cpack -G ZIP >/dev/null)
+ls "$build"/kz417-download-*.zip
