@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test; then whole runs under valgrind's memcheck and a bounded
 # fuzzing of the line editor, answerValue, the dialogue, the frame decoder and
-# the notices; last the Debian package, checked by lintian.
+# the notices; then the Debian package, checked by lintian; last the Windows
+# build and its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -20,3 +21,4 @@ tools/tidy.sh build-test
 tools/memcheck.sh
 tools/fuzz.sh
 tools/package.sh
+tools/windows.sh

@@ -9,12 +9,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
 kz417_install_packages g++-mingw-w64-x86-64-posix wine wine64 googletest \
-  g++ cmake ninja-build libgtest-dev libvterm-dev
+  g++ cmake ninja-build libgtest-dev libvterm-dev clang-tidy
 
 build=build-windows
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 6
+
+# clang-tidy's bug-prone checks over the Windows files, as tools/tidy.sh does
+# over the Linux build: clang reads them as mingw-w64 compiles them.
+tidy=$(command -v run-clang-tidy || command -v run-clang-tidy-14)
+mingw_cxx=$(echo /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++)
+findings=$("$tidy" -p "$build" -quiet -checks='-*,bugprone-*,-bugprone-easily-swappable-parameters' \
+  -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-isystem"$mingw_cxx" \
+  -extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" \
+  "$(pwd)/(src/platform/win32|src/main_win32|tests/win32|tests/wine/windows)" 2>/dev/null |
+  grep -E 'warning:|error:' | sort -u || true)
+if [ -n "$findings" ]; then
+  printf 'clang-tidy found in the Windows files:\n%s\n' "$findings"
+  exit 1
+fi
 
 # A prefix of our own, without a display, quiet, and with no offer to
 # install the .NET and HTML runtimes.
@@ -28,7 +42,7 @@ trap stop_wine EXIT
 # The server first, kept running, and the prefix made once with every
 # standard stream on /dev/null: wine's background services would otherwise
 # hold ctest's output pipe open and ctest would wait for ever.
-timeout 60 wineserver -p
+timeout 60 wineserver -p </dev/null >/dev/null 2>&1
 timeout 300 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 ctest --test-dir "$build" --output-on-failure -j 4 --timeout 300
