@@ -113,8 +113,15 @@ TEST(WindowsTool, CtrlCAndCtrlBreakAtAQuestionEndTheRunAsOnLinux) {
     // "*Break*" where the cursor stood, the message on the row below.
     ASSERT_TRUE(session.waitForText(4, portPrompt + " 12*Break*")) << session.screenDump();
     ASSERT_TRUE(session.waitForRow(5, "Hit any key to return to system")) << session.screenDump();
-    session.typeText("x");
-    EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+    // Only a key pressed after the message counts, and wine's console shows
+    // the message a little before the tool drops what was typed ahead: press
+    // until one is taken.
+    std::optional<int> status;
+    for (int press = 0; press < 30 && !status; ++press) {
+      session.typeText("x");
+      status = session.waitForExit(300ms);
+    }
+    EXPECT_EQ(status, 0) << session.screenDump();
   }
 }
 
