@@ -37,7 +37,13 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
-stop_wine() { timeout 60 wineserver -k >/dev/null 2>&1 || true; }
+# Stops the prefix's wine server and waits until it has gone.
+stop_wine() {
+  timeout 60 wineserver -k >/dev/null 2>&1 || true
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
+}
+# One left running by an interrupted run would refuse a second server.
+stop_wine
 trap stop_wine EXIT
 # The server first, kept running, and the prefix made once with every
 # standard stream on /dev/null: wine's background services would otherwise
