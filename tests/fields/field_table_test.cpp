@@ -222,6 +222,13 @@ TEST(Catalogue, EverySentenceInItHasACaseAbove) {
     EXPECT_TRUE(tested.count(std::string(layout.formatter))) << layout.formatter;
 }
 
+// A field's line is its definition and value in 28 columns, then the
+// meaning: cut in a live view at column 79.
+TEST(Catalogue, EveryMeaningFitsAnEightyColumnLine) {
+  for (const SentenceLayout& layout : sentenceCatalogue())
+    for (std::string_view meaning : layout.fields) EXPECT_LE(meaning.size(), 51u) << layout.formatter << ": " << meaning;
+}
+
 TEST(Catalogue, HoldsAtLeastTheCommonSentences) {
   for (const char* formatter : {"DBT", "DPT", "DBS", "MTW", "VHW", "VLW", "MWV", "MWD", "VWR", "VWT", "HDG", "HDM",
                                 "HDT", "RSA", "RPM", "XDR", "MDA", "RMC", "RMB", "GGA", "GLL", "VTG", "ZDA", "XTE",
