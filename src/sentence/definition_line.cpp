@@ -12,7 +12,10 @@ namespace {
 
 constexpr std::string_view allForms = "SLOT ADDRESS COMMAS, SLOT ADDRESS TRANSDUCER COMMAS or SLOT PHLV CODE";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// What separates two fields (a CR: a file with Windows line ends).
+constexpr std::string_view fieldBreaks = " \t\r";
+
+bool isBlank(char c) { return fieldBreaks.find(c) != std::string_view::npos; }
 
 // The fields of a line, up to a comment. A quoted field runs to its closing
 // quote, blanks included; what cutAnswer makes of it is judged later.
@@ -46,7 +49,8 @@ std::string_view formOf(SentenceKind kind) {
 // unchanged: quoted where it holds a blank or a comma, or begins with a
 // quote or a comment's "#".
 std::string fieldText(const std::string& answer) {
-  const bool quoted = answer.empty() || answer.find_first_of(" \t,") != std::string::npos ||
+  const bool quoted = answer.empty() || answer.find_first_of(fieldBreaks) != std::string::npos ||
+                      answer.find(',') != std::string::npos ||
                       answer.front() == '"' || answer.front() == '#';
   return quoted ? '"' + answer + '"' : answer;
 }

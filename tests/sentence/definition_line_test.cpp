@@ -141,6 +141,8 @@ TEST(DefinitionLine, AnswersOfADefinitionAreThoseOfItsKind) {
       {"5 iixdr c 2", {"5", "IIXDR", "C", "", "2"}},
       {"6 phlv 6", {"6", "PHLV", "", "6", ""}},
       {"8 \"ab 12\" 1", {"8", "\"AB 12\"", "", "", "1"}},
+      // A carriage return parts fields too, so it is quoted (found by fuzzing).
+      {"8 \"ab\r!1\" 1", {"8", "\"AB\r!1\"", "", "", "1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
