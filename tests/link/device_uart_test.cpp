@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,8 @@ struct RegisterCase {
   Calls calls;             // what the device was asked, in order
   std::optional<LinkFaultKind> fault = std::nullopt;
 };
+
+void PrintTo(const RegisterCase& writes, std::ostream* out) { *out << writes.name; }
 
 class DeviceUartRegisters : public ::testing::TestWithParam<RegisterCase> {};
 
@@ -170,6 +174,8 @@ struct FailureCase {
   const char* failing;  // the device call that fails
   Calls calls;          // from the first write of the download on
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
 class DeviceUartFailure : public ::testing::TestWithParam<FailureCase> {};
 

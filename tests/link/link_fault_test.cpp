@@ -1,6 +1,7 @@
 // The words for each kind of link fault: the one table the operator reads.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "link/link_fault.h"
@@ -72,6 +73,8 @@ const WordsCase wordsCases[] = {
      "The serial device COM3 stopped taking data (A device attached is not functioning)."},
     {"NotSetUp", LinkFault(LinkFaultKind::NotSetUp, "/dev/ttyS1", 2), "COM2 has not been set up."},
 };
+
+void PrintTo(const WordsCase& words, std::ostream* out) { *out << words.name; }
 
 class LinkFaultWords : public ::testing::TestWithParam<WordsCase> {};
 
