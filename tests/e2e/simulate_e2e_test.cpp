@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/terminal_session.h"
@@ -20,7 +22,8 @@ namespace kz417::testing {
 namespace {
 
 // From the first screen to the 'Good' question answered, then the end.
-void storeInbodInSlot1(TerminalSession& session) {
+// WHILESENDING, when given, runs once the download has been asked for.
+void storeInbodInSlot1(TerminalSession& session, const std::function<void()>& whileSending = {}) {
   ASSERT_TRUE(session.waitForText(10, "Press <ENTER> to continue:")) << session.screenDump();
   session.press(VTERM_KEY_ENTER);
   ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
@@ -40,6 +43,7 @@ void storeInbodInSlot1(TerminalSession& session) {
   ASSERT_TRUE(session.waitForText(22, "Ready to transmit")) << session.screenDump();
   session.typeText("Y");
   session.press(VTERM_KEY_ENTER);
+  if (whileSending) whileSending();
   ASSERT_TRUE(session.waitForText(22, "Did the display on the KZ-417 show 'Good' (Y/N):")) << session.screenDump();
   session.typeText("Y");
   session.press(VTERM_KEY_ENTER);
@@ -170,6 +174,13 @@ class Monitor {
     return status_;
   }
   const std::string& output() const { return output_; }
+  // The monitor gets no processor for a while, as on a busy machine: what
+  // arrives meanwhile it reads in one go when it runs again.
+  void holdUp(std::chrono::milliseconds duration) {
+    kill(pid_, SIGSTOP);
+    std::this_thread::sleep_for(duration);
+    kill(pid_, SIGCONT);
+  }
 
  private:
   pid_t pid_ = -1;
@@ -228,36 +239,50 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
 }
 
 TEST(Monitor, JudgesWhatTheRealToolSendsToItsPseudoTerminal) {
-  // The monitor, the tool and the test share a loaded machine. A late read
-  // of the download's first byte, which has no byte before it to be judged
-  // from, makes the next pause look short by as much: a wide tolerance holds
-  // there, and a pause left out still shows.
-  Monitor monitor({"--pty", "--downloads", "1", "--tolerance", "0.009"});
-  ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.output();
-  const std::string first = monitor.output().substr(0, monitor.output().find('\n'));
-  ASSERT_EQ(first.rfind("Listening on /dev/", 0), 0u) << first;
-  const std::string device = first.substr(std::string("Listening on ").size());
+  // Held up three times a download for 40 ms, the monitor reads several
+  // bytes at once and stamps them alike: the download is still good.
+  for (const bool heldUp : {false, true}) {
+    SCOPED_TRACE(heldUp ? "held up three times" : "as the bytes come");
+    // The monitor, the tool and the test share a loaded machine. A late read
+    // of the download's first byte, which has no byte before it to be
+    // judged from, makes the next pause look short by as much: a wide
+    // tolerance holds there, and a pause left out still shows.
+    Monitor monitor({"--pty", "--downloads", "1", "--tolerance", "0.009"});
+    ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.output();
+    const std::string first = monitor.output().substr(0, monitor.output().find('\n'));
+    ASSERT_EQ(first.rfind("Listening on /dev/", 0), 0u) << first;
+    const std::string device = first.substr(std::string("Listening on ").size());
 
-  SessionOptions options;
-  options.arguments = {"--com1", device};
-  TerminalSession session(options);
-  storeInbodInSlot1(session);
-  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+    SessionOptions options;
+    options.arguments = {"--com1", device};
+    TerminalSession session(options);
+    storeInbodInSlot1(session, [&] {
+      if (!heldUp) return;
+      // From the first frame on, within the download's 1.9 s.
+      ASSERT_TRUE(monitor.waitForOutput("download 1 frame 1:")) << monitor.output();
+      for (int time = 0; time < 3; ++time) {
+        monitor.holdUp(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      }
+    });
+    EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
 
-  ASSERT_TRUE(monitor.waitForOutput("verdict:")) << monitor.output();
-  EXPECT_EQ(monitor.waitForExit(), 0) << monitor.output();
-  const std::string& output = monitor.output();
-  EXPECT_NE(output.find("download 1 frame 1: 24 30 49 4E 42 4F 44 01 31 7E  slot 1, check byte right"),
-            std::string::npos)
-      << output;
-  EXPECT_NE(output.find("download 1 frame 10: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right"),
-            std::string::npos)
-      << output;
-  EXPECT_NE(output.find("Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
-                        "  frames: 10 of 10, consistent\n"),
-            std::string::npos)
-      << output;
-  EXPECT_NE(output.find("  verdict: good\n"), std::string::npos) << output;
+    ASSERT_TRUE(monitor.waitForOutput("verdict:")) << monitor.output();
+    EXPECT_EQ(monitor.waitForExit(), 0) << monitor.output();
+    const std::string& output = monitor.output();
+    EXPECT_NE(output.find("download 1 frame 1: 24 30 49 4E 42 4F 44 01 31 7E  slot 1, check byte right"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("download 1 frame 10: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
+                          "  frames: 10 of 10, consistent\n"
+                          "  pauses: 0.1 s and 0.01 s kept\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("  verdict: good\n"), std::string::npos) << output;
+  }
 }
 
 }  // namespace
