@@ -21,6 +21,12 @@ std::string nameAnother(const LinkFault& fault) {
          " DEVICE; kz417-download --list-ports shows the serial devices present.";
 }
 
+// Where the device is not there: an adapter to plug in, or a wrong name.
+std::string plugInOrNameAnother(const LinkFault& fault) {
+  return "Plug the adapter in, or name the serial device with " + comOption(fault) +
+         " DEVICE; kz417-download --list-ports shows the serial devices present.";
+}
+
 // " (Permission denied)", or nothing when the system gave no reason.
 std::string becauseOf(const LinkFault& fault) {
   return fault.systemReason.empty() ? "" : " (" + fault.systemReason + ")";
@@ -53,12 +59,10 @@ Words wordsFor(const LinkFault& fault) {
   const std::string& device = fault.device;
   const std::string stopped = "The serial device " + device + " stopped taking data";
   switch (fault.kind) {
-    case LinkFaultKind::NotNamed:
-      return {false, "No serial device is named for " + portName(fault) + ". " + nameAnother(fault)};
+    case LinkFaultKind::NotNamed:  // named by no option, and none present
+      return {false, "No serial device was found for " + portName(fault) + ". " + plugInOrNameAnother(fault)};
     case LinkFaultKind::DeviceMissing:
-      return {true, device + " is not there" + becauseOf(fault) + ". Plug the adapter in, or " +
-                        "name the serial device with " + comOption(fault) +
-                        " DEVICE; kz417-download --list-ports shows the serial devices present."};
+      return {true, device + " is not there" + becauseOf(fault) + ". " + plugInOrNameAnother(fault)};
     case LinkFaultKind::NoPermission:
       return {false, "Cannot open " + device + becauseOf(fault) + ". " + permissionAdvice(fault)};
     case LinkFaultKind::InUse:

@@ -9,7 +9,7 @@ namespace kz417 {
 // device maps its own errors to these kinds; the words for them are made in
 // one place, linkFaultText.
 enum class LinkFaultKind {
-  NotNamed,           // no device is named for the port
+  NotNamed,           // no device named for the port, and none found
   DeviceMissing,      // the named device is not there
   NoPermission,       // the user may not open it
   InUse,              // another program has it

@@ -32,7 +32,8 @@ const std::string listPorts = "kz417-download --list-ports shows the serial devi
 
 const WordsCase wordsCases[] = {
     {"NotNamed", LinkFault(LinkFaultKind::NotNamed, "", 2),
-     "No serial device is named for COM2. Name the serial device with --com2 DEVICE; " + listPorts},
+     "No serial device was found for COM2. Plug the adapter in, or name the serial device with --com2 DEVICE; " +
+         listPorts},
     {"DeviceMissing", LinkFault(LinkFaultKind::DeviceMissing, "/dev/ttyUSB7", 1, 2, "No such file or directory"),
      "/dev/ttyUSB7 is not there (No such file or directory). Plug the adapter in, or name the serial device with "
      "--com1 DEVICE; " + listPorts},
