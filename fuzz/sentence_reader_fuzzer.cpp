@@ -2,7 +2,8 @@
 // reads of any sizes: no crash, no undefined behaviour; the same sentences
 // whichever way the bytes were cut; every sentence printable, with its
 // fields as its commas say; every line of the table printable and either a
-// definition of an address seen or a '#' comment.
+// definition of an address seen, which the plan reader takes, or a '#'
+// comment.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "fields/sentence_reader.h"
 #include "fields/table_text.h"
 #include "fuzz_keys.h"
+#include "sentence/definition_line.h"
 
 using namespace kz417;
 
@@ -83,9 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(static_cast<unsigned char>(byte) >= 0x20 && static_cast<unsigned char>(byte) <= 0x7E,
                   "a table line holding a byte outside printable ASCII");
     if (line.empty() || line.starts_with("# ")) continue;
-    const std::string address = line.substr(0, line.find(' '));
-    fuzz::check(table.entries().count(address) == 1, "a definition line for an address not seen");
-    fuzz::check(addressRefusal(address).empty(), "a definition line for an address the dialogue refuses");
+    // Behind a memory location, the whole line is a line of a plan, for an
+    // address seen that the dialogue takes as it stands.
+    const auto read = readDefinitionLine("5 " + line);
+    fuzz::check(read.value.has_value(), "a definition line the plan reader refuses");
+    fuzz::check(table.entries().count(read.value->address) == 1, "a definition line for an address not seen");
+    fuzz::check(addressRefusal(read.value->address).empty(), "a definition line for an address the dialogue refuses");
   }
   return 0;
 }

@@ -1,8 +1,9 @@
 #include "fields/field_table.h"
 
-#include "console/answer_input.h"
+#include <algorithm>
+
 #include "fields/sentence_catalogue.h"
-#include "sentence/sentence_answers.h"
+#include "sentence/definition_line.h"
 #include "sentence/sentence_definition.h"
 
 namespace kz417 {
@@ -31,25 +32,30 @@ void takeValues(AddressEntry& entry, const ReadSentence& sentence) {
   }
 }
 
-// A word of the definition line is judged as the dialogue judges its
-// answer; beyond that it must be what the dialogue would store, since the
-// display looks for the stored text, and a plan line must be able to hold it.
-std::string wordRefusal(std::string_view word, const Judged<std::string>& judged, std::string_view what) {
-  if (!judged.value) return judged.refusal;
-  if (*judged.value != word)
-    return "the dialogue stores the " + std::string(what) + " in upper case, and the display would look for " +
-           *judged.value;
-  if (word.find(' ') != std::string_view::npos || word.find('#') != std::string_view::npos)
-    return std::string("a blank or '#' in the ") + std::string(what) + " cannot stand in a definition line";
-  return {};
-}
+struct Offer {
+  std::string definition;  // as a plan line writes it, less the memory location
+  std::string refusal;
+};
 
-std::string transducerRefusal(std::string_view type) {
-  if (type.empty()) return "the transducer type is empty";
-  return wordRefusal(type, judgeTransducerType(type), "transducer type");
+// A definition is offered only when its line reads back, by the questions'
+// own rules, as this very address, type and count: the display looks for
+// what the dialogue stores, and a pasted line must store just that.
+Offer offer(const std::string& address, const std::string* type, int commaCount) {
+  SentenceDefinition wanted;
+  setSlot(wanted, 1);
+  wanted.address = address;
+  if (type) wanted.transducerType = *type;
+  wanted.commaCount = static_cast<std::int16_t>(std::min(commaCount, 32767));
+  const std::string line = definitionLine(wanted);
+  const Judged<SentenceDefinition> read = readDefinitionLine(line);
+  if (!read.value) return {{}, read.refusal};
+  if (read.value->address != address)
+    return {{}, "the dialogue would store the address as " + read.value->address + ", and the display look for that"};
+  if (type && read.value->transducerType != *type)
+    return {{}, "the dialogue would store the transducer type as " + read.value->transducerType +
+                    ", and the display look for that"};
+  return {line.substr(line.find(' ') + 1), {}};
 }
-
-std::string commaRefusal(int commaCount) { return judgeCommaCount(std::to_string(commaCount)).refusal; }
 
 std::string_view fieldMeaning(const SentenceLayout* layout, std::size_t index) {
   if (layout == nullptr || index >= layout->fields.size()) return {};
@@ -92,7 +98,9 @@ void FieldTable::add(const ReadSentence& sentence, double time) {
 std::string addressRefusal(std::string_view address) {
   if (address == "PHLV")
     return "the display's own sentence: its values are chosen by product code (PHLV 1 to PHLV 12), not by commas";
-  return wordRefusal(address, judgeAddress(address), "address");
+  // The address alone: any type and count that the questions take.
+  const std::string placeholderType = "C";
+  return offer(std::string(address), transducerSentence(address) ? &placeholderType : nullptr, 1).refusal;
 }
 
 std::string_view sentenceTitle(std::string_view address) {
@@ -105,16 +113,14 @@ std::vector<FieldLine> fieldLines(const AddressEntry& entry) {
   std::vector<FieldLine> lines;
   const bool transducer = transducerSentence(entry.address);
   auto define = [&](FieldLine& line) {
-    std::string refusal = transducer ? transducerRefusal(line.transducerType) : std::string();
-    if (refusal.empty()) refusal = commaRefusal(line.commaCount);
     if (!addressFits) return;  // the address's own heading says why
-    if (!refusal.empty()) {
-      line.refusal = refusal;
+    if (transducer && line.transducerType.empty()) {
+      line.refusal = "the transducer type is empty";
       return;
     }
-    line.definition = entry.address + " ";
-    if (!line.transducerType.empty()) line.definition += line.transducerType + " ";
-    line.definition += std::to_string(line.commaCount);
+    Offer offered = offer(entry.address, transducer ? &line.transducerType : nullptr, line.commaCount);
+    line.definition = std::move(offered.definition);
+    line.refusal = std::move(offered.refusal);
   };
   if (transducer) {
     for (const auto& [key, reading] : entry.transducers) {

@@ -287,28 +287,32 @@ TEST(TransducerGroups, ATypeLetterTheDialogueWouldChangeGetsNoDefinition) {
   const auto lines = linesOf({"$IIXDR,c,19.5,C,AIR,,1.0,B,"});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].definition, "");
-  EXPECT_NE(lines[0].refusal.find("upper case"), std::string::npos);
+  EXPECT_NE(lines[0].refusal.find("would store the transducer type as C"), std::string::npos);
   EXPECT_EQ(lines[1].definition, "");
   EXPECT_NE(lines[1].refusal.find("empty"), std::string::npos);
 }
 
 struct AddressCase {
   const char* sentence;
-  bool defined;
+  const char* definition;  // empty: none offered
   const char* reasonWord;
 };
 
-TEST(Definitions, OnlyAddressesTheDialogueTakesGetThem) {
+TEST(Definitions, OnlyAddressesTheDialogueStoresAsTheyStandGetThem) {
   const AddressCase cases[] = {
-      {"$PXYZ,1", true, ""},
-      {"$YXXDR,C,1.0,C,", true, ""},
-      {"$PGRME,1", false, "address field PGRME is not 4 characters long"},
-      {"$GPGG,1", false, "address field GPGG is not 5 characters long"},
-      {"$GPGGAA,1", false, "address field GPGGAA is not 5"},
-      {"$PHLV,1", false, "product code"},
-      {"$gpgga,1", false, "upper case, and the display would look for GPGGA"},
-      {"$GP#GA,1", false, "'#'"},
-      {"$GP GA,1", false, "blank"},
+      {"$PXYZ,1", "PXYZ 1", ""},
+      {"$YXXDR,C,1.0,C,", "YXXDR C 2", ""},
+      // The dialogue takes blanks and '#' inside an address; a plan line
+      // quotes what would not stand as it is.
+      {"$GP GA,1", "\"GP GA\" 1", ""},
+      {"$GP#GA,1", "GP#GA 1", ""},
+      {"$PGRME,1", "", "address field PGRME is not 4 characters long"},
+      {"$GPGG,1", "", "address field GPGG is not 5 characters long"},
+      {"$GPGGAA,1", "", "address field GPGGAA is not 5"},
+      {"$PHLV,1", "", "product code"},
+      {"$gpgga,1", "", "the dialogue would store the address as GPGGA"},
+      // The quotes keep the blank at the end, as the display must see it.
+      {"$GPGG ,1", "\"GPGG \" 1", ""},
   };
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.sentence);
@@ -317,7 +321,7 @@ TEST(Definitions, OnlyAddressesTheDialogueTakesGetThem) {
     const AddressEntry& entry = table.entries().begin()->second;
     const auto lines = fieldLines(entry);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(!lines[0].definition.empty(), c.defined);
+    EXPECT_EQ(lines[0].definition, c.definition);
     EXPECT_NE(addressRefusal(entry.address).find(c.reasonWord), std::string::npos) << addressRefusal(entry.address);
   }
 }
