@@ -2,7 +2,9 @@
 # Builds the Debian package in build-package (a Release build, hardened and
 # stripped) and checks it: the manual pages without a warning from groff or
 # man, the changelog's version that of the package, and lintian with no
-# error and no warning. Prints the package's path last.
+# error and no warning. Then the Windows zip in build-windows (cross-compiled
+# with mingw-w64, as tools/windows.sh builds and tests it), checked to hold
+# the program and the licence. Prints the two packages' paths last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -33,4 +35,21 @@ fi
 # Lintian says it would rather not run as root (CI does): that line only.
 timeout 600 lintian --fail-on error,warning --display-info --display-experimental "$deb" \
   2> >(grep -v '^running with root privileges is not recommended!$' >&2)
+
+kz417_install_packages g++-mingw-w64-x86-64-posix
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+timeout 1800 cmake --build build-windows --target kz417-download
+rm -f build-windows/kz417-download-*.zip
+(cd build-windows && timeout 600 cpack -G ZIP >/dev/null)
+zip=$(ls build-windows/kz417-download-*.zip)
+contents=$(cmake -E tar tf "$zip")
+for member in kz417-download.exe LICENSE README.md; do
+  if ! grep -q "/$member\$" <<<"$contents"; then
+    printf '%s holds no %s:\n%s\n' "$zip" "$member" "$contents" >&2
+    exit 1
+  fi
+done
+
 echo "$deb"
+echo "$zip"
