@@ -18,11 +18,11 @@ constexpr std::size_t noticeLength = 29;
 constexpr const char* com1Help = "serial port for COM1 (default COM1)";
 constexpr const char* com2Help = "serial port for COM2 (default COM2)";
 constexpr const char* simulateHelp = "(Linux only) send to a stand-in display";
-constexpr const char* simulateRefused =
+constexpr std::string_view simulateRefused =
     "'--simulate' is available on Linux only: the stand-in display needs a pseudo-terminal, which Windows has not";
 // Plan and record files and sending without the dialogue are not built for
 // Windows yet.
-constexpr const char* plansRefused = "'--plan', '--record', '--send' and '--dry-run' are available on Linux only so far";
+constexpr std::string_view plansRefused = "'--plan', '--record', '--send' and '--dry-run' are available on Linux only so far";
 constexpr const char* endings =
     "\n"
     "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
@@ -39,8 +39,9 @@ constexpr const char* endings =
 constexpr const char* com1Help = "serial device for COM1 (default ttyS0 or a USB adapter)";
 constexpr const char* com2Help = "serial device for COM2 (default ttyS1 or a USB adapter)";
 constexpr const char* simulateHelp = "send to a stand-in display and tell what it received";
-constexpr const char* simulateRefused = nullptr;
-constexpr const char* plansRefused = nullptr;
+// Empty: nothing is refused here.
+constexpr std::string_view simulateRefused;
+constexpr std::string_view plansRefused;
 constexpr const char* endings =
     "\n"
     "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
@@ -84,7 +85,7 @@ const std::vector<OptionEntry>& optionTable() {
        }},
       {"simulate", '\0', nullptr, simulateHelp,
        [](ParsedCommandLine& parsed, const std::string&) {
-         if (simulateRefused != nullptr) return std::string(simulateRefused);
+         if (!simulateRefused.empty()) return std::string(simulateRefused);
          parsed.options.simulate = true;
          return std::string();
        }},
@@ -213,9 +214,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (!problem.empty()) return failed(std::move(problem));
   }
   if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
-  if (plansRefused != nullptr && (!parsed.options.planFile.empty() || !parsed.options.recordFile.empty() ||
+  if (!plansRefused.empty() && (!parsed.options.planFile.empty() || !parsed.options.recordFile.empty() ||
                                   !parsed.options.sendDefinitions.empty() || parsed.options.dryRun))
-    return failed(plansRefused);
+    return failed(std::string(plansRefused));
   if (parsed.options.simulate && parsed.comDeviceNamed)
     return failed("'--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' with it");
   const CommandLine& options = parsed.options;
