@@ -165,6 +165,26 @@ TEST(WindowsTool, APortThatGoesAwayMidDownloadIsReportedAndNothingHangs) {
   EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
 }
 
+TEST(WindowsTool, AConsoleSmallerThan80x25IsRefusedAsOnLinux) {
+  struct Case {
+    int columns, rows;
+    const char* message;
+  };
+  const Case cases[] = {
+      {80, 24, "kz417-download needs a terminal of at least 80 columns by 25 rows; this one has 80 columns by 24 rows"},
+      {79, 25, "kz417-download needs a terminal of at least 80 columns by 25 rows; this one has 79 columns by 25 rows"},
+  };
+  for (const Case& c : cases) {
+    SessionOptions options = toolUnderWine({});
+    options.rows = c.rows;
+    options.columns = c.columns;
+    options.stderrToPipe = true;
+    TerminalSession session(options);
+    EXPECT_EQ(session.waitForExit(30s), 1) << session.screenDump();
+    EXPECT_NE(session.stderrText().find(c.message), std::string::npos) << session.stderrText();
+  }
+}
+
 TEST(WindowsTool, CommandLine) {
   // The COM ports of the registry's SERIALCOMM map: wine gives COM1 to
   // /dev/ttyS0 in every prefix.
@@ -179,6 +199,13 @@ TEST(WindowsTool, CommandLine) {
 
   const WineResult simulate = runUnderWine({windowsBuildFile("kz417-download.exe"), "--simulate"}, {});
   EXPECT_EQ(simulate.exitStatus, 2);
+  EXPECT_NE(simulate.output.find("'--simulate' is available on Linux only"), std::string::npos) << simulate.output;
+
+  // Started with no console at all, it says so and sends nothing.
+  const WineResult noConsole = runUnderWine({windowsBuildFile("kz417-download.exe")}, {});
+  EXPECT_EQ(noConsole.exitStatus, 1);
+  EXPECT_NE(noConsole.output.find("kz417-download cannot draw its screens: it has no console"), std::string::npos)
+      << noConsole.output;
 }
 
 }  // namespace

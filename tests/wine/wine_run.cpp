@@ -81,7 +81,7 @@ WineResult runUnderWine(const std::vector<std::string>& command, const std::vect
     setsid();  // no controlling terminal: no console for the program
     dup2(devNull, STDIN_FILENO);
     dup2(output[1], STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
+    dup2(output[1], STDERR_FILENO);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -34,11 +34,12 @@ bool waitUntilConsoleReady(TerminalSession& session, Timeout timeout = 30s);
 
 struct WineResult {
   std::optional<int> exitStatus;  // nothing when it had to be killed at the deadline
-  std::string output;             // standard output
+  std::string output;             // standard output and error
 };
 
-// Runs `wine PROGRAM ARGUMENTS...` without a terminal (standard input and
-// error on /dev/null) and reads its standard output, for at most the timeout.
+// Runs `wine PROGRAM ARGUMENTS...` without a terminal (standard input on
+// /dev/null), so with no console, and reads its standard output and error,
+// for at most the timeout.
 WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
                         Timeout timeout = 60s);
 

@@ -30,27 +30,42 @@ std::optional<std::pair<int, int>> visibleSize(HANDLE buffer) {
   return std::pair{info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
+// The console itself, whatever the standard streams lead to: the screens go
+// there, so standard output can be redirected.
+HANDLE openConsole(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
 }  // namespace
 
 std::optional<std::string> ConsoleTerminal::unusableReason() {
-  const std::string needed = "kz417-download needs a terminal of at least 80 columns by 25 rows";
-  DWORD mode = 0;
-  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode))
-    return needed + ": standard input is not a terminal";
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  const auto size = GetConsoleMode(output, &mode) ? visibleSize(output) : std::nullopt;
-  if (!size) return needed + ": standard output is not a terminal";
+  const HANDLE output = openConsole(L"CONOUT$");
+  const HANDLE input = openConsole(L"CONIN$");
+  std::optional<std::pair<int, int>> size;
+  if (output != INVALID_HANDLE_VALUE && input != INVALID_HANDLE_VALUE) size = visibleSize(output);
+  for (HANDLE handle : {output, input})
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!size)
+    return std::string("kz417-download cannot draw its screens: it has no console (start it in a Command Prompt, "
+                       "PowerShell or Windows Terminal window)");
   if (size->second < screenRows || size->first < screenColumns)
-    return needed + "; this one has " + std::to_string(size->first) + " columns by " +
-           std::to_string(size->second) + " rows";
+    return "kz417-download needs a terminal of at least 80 columns by 25 rows; this one has " +
+           std::to_string(size->first) + " columns by " + std::to_string(size->second) + " rows";
   return std::nullopt;
 }
 
 ConsoleTerminal::ConsoleTerminal() {
-  input_ = GetStdHandle(STD_INPUT_HANDLE);
-  operatorBuffer_ = GetStdHandle(STD_OUTPUT_HANDLE);
+  input_ = openConsole(L"CONIN$");
+  operatorBuffer_ = openConsole(L"CONOUT$");
   DWORD mode = 0;
-  if (!GetConsoleMode(input_, &mode)) throw std::runtime_error("the console cannot be set up");
+  if (input_ == INVALID_HANDLE_VALUE || operatorBuffer_ == INVALID_HANDLE_VALUE || !GetConsoleMode(input_, &mode)) {
+    for (void** handle : {&input_, &operatorBuffer_}) {
+      if (*handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
+      *handle = nullptr;
+    }
+    throw std::runtime_error("the console cannot be set up");
+  }
   savedInputMode_ = mode;
   CONSOLE_CURSOR_INFO cursor{};
   if (GetConsoleCursorInfo(operatorBuffer_, &cursor)) {
@@ -81,7 +96,8 @@ ConsoleTerminal::~ConsoleTerminal() {
   const CONSOLE_CURSOR_INFO cursor{savedCursorSize_, savedCursorVisible_ ? TRUE : FALSE};
   SetConsoleCursorInfo(operatorBuffer_, &cursor);
   SetConsoleMode(input_, savedInputMode_);
-  if (buffer_ != nullptr) CloseHandle(buffer_);
+  for (void* handle : {buffer_, input_, operatorBuffer_})
+    if (handle != nullptr) CloseHandle(handle);
   consoleRestored();
 }
 

@@ -18,8 +18,9 @@ namespace kz417 {
 // destructor leaves the console as it was found.
 class ConsoleTerminal : public Display, public Keyboard {
  public:
-  // Why this process cannot use its console (no console, or a window smaller
-  // than 80 x 25); nothing when it can. Draws nothing.
+  // Why this process cannot use its console (none, or a window smaller than
+  // 80 x 25); nothing when it can. Draws nothing. The console is the
+  // process's own (CONIN$, CONOUT$), whatever the standard streams lead to.
   static std::optional<std::string> unusableReason();
 
   ConsoleTerminal();
@@ -45,8 +46,8 @@ class ConsoleTerminal : public Display, public Keyboard {
   void drawTooSmallNotice(WindowSize size);
   void readEvents();
 
-  void* input_ = nullptr;           // the console's input buffer
-  void* operatorBuffer_ = nullptr;  // the screen buffer active at start
+  void* input_ = nullptr;           // the console's input buffer (CONIN$)
+  void* operatorBuffer_ = nullptr;  // the screen buffer active at start (CONOUT$)
   void* buffer_ = nullptr;          // the tool's own screen buffer
   unsigned long savedInputMode_ = 0;
   unsigned long savedCursorSize_ = 25;
