@@ -15,10 +15,11 @@ std::optional<int> terminationSignal();
 // Throws RunEnded with status 128 + signal once a terminating signal came.
 void throwIfTerminationRequested();
 
-// The waits that a terminating signal cuts short. Looking at the flag and
-// then sleeping would miss a signal that comes in between until the sleep
-// ends; these waits also watch a pipe that the handler writes to, so a
-// signal that came before the wait, or during it, ends it at once.
+// The Linux waits that a terminating signal cuts short (the clock's, the
+// key wait's). Looking at the flag and then sleeping would miss a signal
+// that comes in between until the sleep ends; these waits also watch a pipe
+// that the handler writes to, so a signal that came before the wait, or
+// during it, ends it at once.
 
 // Sleeps until CLOCK_MONOTONIC reads DEADLINE (seconds) or later, never
 // less. False when a terminating signal ended the sleep, or had come before.
