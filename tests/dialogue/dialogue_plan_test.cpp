@@ -154,6 +154,16 @@ TEST(DialogueRecord, EachOutcomeIsToldBeforeTheNextQuestion) {
   EXPECT_EQ(record.reachedAt, answeredAt);
 }
 
+TEST(DialogueRecord, ADownloadASignalCutsShortIsRecordedAsStopped) {
+  DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}});
+  KeptRecord record;
+  run.support.record = &record;
+  run.clock.endAtWait = 25;  // in the third frame
+  EXPECT_EQ(run.run(), 128 + 15);
+  EXPECT_EQ(record.entries,
+            (std::vector<std::string>{"3 INBOD 1  COM1  stopped: the tool was ended during the download"}));
+}
+
 TEST(DialogueRecord, AnAnswerThatEndsTheRunAtTheGoodQuestionIsRecordedUnconfirmed) {
   DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "x"}});
   KeptRecord record;

@@ -44,6 +44,7 @@ void ScriptedKeyboard::dropTypeahead() {
 }
 
 void FakeClock::waitUntil(double deadline) {
+  if (endAtWait && waits.size() == *endAtWait) throw RunEnded{128 + 15};
   waits.push_back(deadline);
   if (deadline > time) time = deadline;
 }

@@ -60,6 +60,9 @@ class FakeClock : public Clock {
   void waitUntil(double deadline) override;
   double time = 1000.0;
   std::vector<double> waits;  // the deadlines, in order
+  // A terminating signal (SIGTERM) ends the run at this wait, from 0, as
+  // the real clock's waits do.
+  std::optional<std::size_t> endAtWait;
 };
 
 struct RegisterAccess {
