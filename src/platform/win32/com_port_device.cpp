@@ -133,12 +133,16 @@ LinkFault ComPortDevice::lineFault(unsigned long error) const {
   return faultOf(wentAway ? LinkFaultKind::Unplugged : LinkFaultKind::DeviceFailed, error);
 }
 
-bool ComPortDevice::pause(double deadline) {
+void ComPortDevice::pause(double deadline) {
+  clock_.waitUntil(std::min(clock_.now() + queueLookInterval, deadline));
+}
+
+bool ComPortDevice::pauseWhileReleasing(double deadline) {
   try {
-    clock_.waitUntil(std::min(clock_.now() + queueLookInterval, deadline));
+    pause(deadline);
     return true;
   } catch (...) {
-    return false;
+    return false;  // the run is ending: no more waiting
   }
 }
 
@@ -203,7 +207,8 @@ std::optional<LinkFault> ComPortDevice::writeByte(std::uint8_t byte, double dead
     if (written == 1) return std::nullopt;
     // The write timed out with the driver's buffer full: wait for room, but
     // not for ever.
-    if (clock_.now() >= deadline || !pause(deadline)) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+    if (clock_.now() >= deadline) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+    pause(deadline);  // a closing window ends the run from here
   }
 }
 
@@ -214,7 +219,8 @@ std::optional<LinkFault> ComPortDevice::waitUntilSent(double deadline) {
     COMSTAT status{};
     if (!ClearCommError(handle_, &errors, &status)) return lineFault(GetLastError());
     if (status.cbOutQue == 0) return std::nullopt;
-    if (clock_.now() >= deadline || !pause(deadline)) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+    if (clock_.now() >= deadline) return faultOf(LinkFaultKind::StoppedTakingData, 0);
+    pause(deadline);  // a closing window ends the run from here
   }
 }
 
@@ -226,7 +232,7 @@ void ComPortDevice::release(double drainDeadline) {
   DWORD errors = 0;
   COMSTAT status{};
   bool known = ClearCommError(handle_, &errors, &status) != FALSE;
-  while (known && status.cbOutQue > 0 && clock_.now() < drainDeadline && pause(drainDeadline))
+  while (known && status.cbOutQue > 0 && clock_.now() < drainDeadline && pauseWhileReleasing(drainDeadline))
     known = ClearCommError(handle_, &errors, &status) != FALSE;
   if (!known || status.cbOutQue > 0) PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
   CloseHandle(handle_);

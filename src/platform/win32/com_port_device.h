@@ -33,7 +33,10 @@ class ComPortDevice : public SerialDevice {
   LinkFault faultOf(LinkFaultKind kind, unsigned long error) const;
   // A write or queue error: a port that went away, or some other failure.
   LinkFault lineFault(unsigned long error) const;
-  bool pause(double deadline);
+  // A short wait on the clock, never past the deadline.
+  void pause(double deadline);
+  // The same, false when the run is ending and the wait was cut short.
+  bool pauseWhileReleasing(double deadline);
 
   Clock& clock_;
   void* handle_ = nullptr;
