@@ -109,10 +109,13 @@ TEST(WindowsTool, CtrlCAndCtrlBreakAtAQuestionEndTheRunAsOnLinux) {
     session.typeText("12");
     ASSERT_TRUE(session.waitForText(4, portPrompt + " 12")) << session.screenDump();
     const WineResult injected = runUnderWine({windowsBuildFile("tests/inject_keys.exe"), key}, {});
-    ASSERT_EQ(injected.exitStatus, 0);
+    ASSERT_EQ(injected.exitStatus, 0) << injected.output;
     // "*Break*" where the cursor stood, the message on the row below.
     ASSERT_TRUE(session.waitForText(4, portPrompt + " 12*Break*")) << session.screenDump();
     ASSERT_TRUE(session.waitForRow(5, "Hit any key to return to system")) << session.screenDump();
+    // The message waits for a key of its own.
+    session.settle(300ms);
+    ASSERT_TRUE(session.running()) << "ended without a key";
     // Only a key pressed after the message counts, and wine's console shows
     // the message a little before the tool drops what was typed ahead: press
     // until one is taken.

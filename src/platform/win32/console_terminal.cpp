@@ -22,6 +22,8 @@ constexpr int consoleGoneStatus = 128 + 1;
 
 // Cursor sizes in percent of the cell: the PC's underline and half block.
 constexpr DWORD underlineSize = 15;
+// The signal and the key event of one Ctrl-Break come within this long.
+constexpr unsigned long long breakTwinMilliseconds = 250;
 constexpr DWORD halfBlockSize = 50;
 
 std::optional<std::pair<int, int>> visibleSize(HANDLE buffer) {
@@ -207,13 +209,20 @@ void ConsoleTerminal::readEvents() {
 Key ConsoleTerminal::nextKey() {
   for (;;) {
     throwIfTerminationRequested();
-    if (takeBreakEvent()) return Key::Break;
+    // Ctrl-Break may come twice, as the console's signal and as a key
+    // event: one press is one Break.
+    const bool breakEvent = takeBreakEvent();
+    if (breakEvent && !sameBreakPress()) return noteBreak();
     // A window made smaller or larger need not come as an event.
     if (windowSize() != lastSize_) keys_.push_front(Key::Resize);
     if (!keys_.empty()) {
       const Key key = keys_.front();
       keys_.pop_front();
       if (key == Key::Resize) show(shown_);
+      if (key == Key::Break) {
+        if (sameBreakPress()) continue;
+        return noteBreak();
+      }
       return key;
     }
     const DWORD waited = WaitForSingleObject(input_, keyPollMilliseconds);
@@ -222,6 +231,15 @@ Key ConsoleTerminal::nextKey() {
     else if (waited == WAIT_FAILED)
       throw RunEnded{consoleGoneStatus};
   }
+}
+
+bool ConsoleTerminal::sameBreakPress() const {
+  return lastBreak_ != 0 && GetTickCount64() - lastBreak_ < breakTwinMilliseconds;
+}
+
+Key ConsoleTerminal::noteBreak() {
+  lastBreak_ = GetTickCount64();
+  return Key::Break;
 }
 
 }  // namespace kz417

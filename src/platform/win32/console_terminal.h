@@ -45,6 +45,8 @@ class ConsoleTerminal : public Display, public Keyboard {
   void draw(const ScreenConsole& screen);
   void drawTooSmallNotice(WindowSize size);
   void readEvents();
+  bool sameBreakPress() const;
+  Key noteBreak();
 
   void* input_ = nullptr;           // the console's input buffer (CONIN$)
   void* operatorBuffer_ = nullptr;  // the screen buffer active at start (CONOUT$)
@@ -57,6 +59,7 @@ class ConsoleTerminal : public Display, public Keyboard {
   bool tooSmall_ = false;
   WindowSize lastSize_;
   std::deque<Key> keys_;  // read from the console, not yet handed out
+  unsigned long long lastBreak_ = 0;  // when the last Break was handed out (GetTickCount64)
 };
 
 }  // namespace kz417
