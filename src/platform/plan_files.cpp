@@ -20,6 +20,18 @@ namespace {
 
 std::string systemReason(int error) { return std::strerror(error); }
 
+// A record made by this run is only on the disk once its directory's entry
+// for it is: without this, a laptop that dies could lose the whole file.
+bool syncDirectoryOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = fsync(descriptor) == 0;
+  ::close(descriptor);
+  return synced;
+}
+
 }  // namespace
 
 std::variant<std::string, std::string> readTextFile(const std::string& path) {
@@ -83,6 +95,11 @@ std::variant<std::unique_ptr<RecordFile>, std::string> RecordFile::open(const st
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
     return "cannot append to the record " + path + ": it is not a plain file";
+  }
+  if (!syncDirectoryOf(path)) {
+    const int error = errno;
+    ::close(descriptor);
+    return "cannot keep the record " + path + " on the disk: " + systemReason(error);
   }
   CommandLine devices = options;
   if (options.simulate) {
