@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "link/frame_decoder.h"
 #include "link/link_fault.h"
 #include "sentence/sentence_definition.h"
 
@@ -17,7 +18,8 @@ class Uart;
 // by which the receiving end (as kz417-monitor judges it) tells one
 // download from the next, since each frame's own 0.1 s pause is far shorter.
 // None before the first download or after the last.
-inline constexpr double pauseBetweenDownloads = 1.0;
+inline constexpr double pauseBetweenDownloads = 2 * DecoderTiming{}.downloadGap;
+static_assert(pauseBetweenDownloads == 1.0);
 
 // Hears how the sending goes, for the operator.
 class SendProgress {
