@@ -89,7 +89,10 @@ int runSendCommand(const std::vector<SentenceDefinition>& definitions, const Com
 
 int runDryRun(const std::vector<SentenceDefinition>& definitions) {
   for (const SentenceDefinition& definition : definitions) std::fputs(frameListing(definition).c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // A listing cut short (a full disk, a closed pipe) is no listing.
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%scannot write the frames to standard output\n", programPrefix);
+  return 1;
 }
 
 }  // namespace kz417

@@ -45,15 +45,16 @@ std::string contentsOf(const std::string& path) {
 // standard input from /dev/null and its two output streams to files.
 class ScriptedRun {
  public:
-  ScriptedRun(const TempDirectory& directory, const std::vector<std::string>& arguments)
-      : stdoutPath_(directory.path() + "/stdout"), stderrPath_(directory.path() + "/stderr") {
+  ScriptedRun(const TempDirectory& directory, const std::vector<std::string>& arguments, std::string stdoutPath = "")
+      : stdoutPath_(stdoutPath.empty() ? directory.path() + "/stdout" : std::move(stdoutPath)),
+        stderrPath_(directory.path() + "/stderr") {
     std::vector<std::string> words{KZ417_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     child_ = fork();
     if (child_ == 0) {
       setsid();
       const int in = open("/dev/null", O_RDONLY);
-      const int out = open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int out = open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
       const int err = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(in, STDIN_FILENO);
       dup2(out, STDOUT_FILENO);
@@ -279,6 +280,13 @@ TEST(DryRunE2E, EachDefinitionAndItsTenFramesAsHexadecimal) {
   EXPECT_EQ(sends.waitForExit(), 0) << sends.standardError();
   EXPECT_EQ(sends.standardOutput(), hexLines("2 IIMTW 2", downloadOf(2, {73, 73, 77, 84, 87, 2, 50})) +
                                         hexLines("3 PHLV 12", downloadOf(3, {80, 72, 76, 86, 1, 4, 118})));
+}
+
+TEST(DryRunE2E, AListingThatCannotBeWrittenEndsWithStatusOne) {
+  TempDirectory directory;
+  ScriptedRun run(directory, {"--send", "3 INBOD 1", "--dry-run"}, "/dev/full");
+  EXPECT_EQ(run.waitForExit(), 1);
+  EXPECT_EQ(run.standardError(), "kz417-download: cannot write the frames to standard output\n");
 }
 
 TEST(RecordE2E, ARecordThatCannotBeKeptIsRefusedBeforeAnythingElse) {
