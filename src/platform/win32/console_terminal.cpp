@@ -22,9 +22,10 @@ constexpr int consoleGoneStatus = 128 + 1;
 
 // Cursor sizes in percent of the cell: the PC's underline and half block.
 constexpr DWORD underlineSize = 15;
+constexpr DWORD halfBlockSize = 50;
+
 // The signal and the key event of one Ctrl-Break come within this long.
 constexpr unsigned long long breakTwinMilliseconds = 250;
-constexpr DWORD halfBlockSize = 50;
 
 std::optional<std::pair<int, int>> visibleSize(HANDLE buffer) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -78,6 +79,8 @@ ConsoleTerminal::ConsoleTerminal() {
                                       CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (buffer_ == INVALID_HANDLE_VALUE) {
     buffer_ = nullptr;
+    CloseHandle(input_);
+    CloseHandle(operatorBuffer_);
     throw std::runtime_error("the console cannot be set up");
   }
   // At least 80 x 25 cells, and never smaller than the window.
