@@ -3,14 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "platform/own_terminal.h"
 
 namespace kz417 {
 namespace {
@@ -52,25 +52,6 @@ std::optional<std::string> setRaw(int fd, const std::string& path, speed_t speed
     return "Cannot set " + path + " to 8N1 raw at that baud rate: the device keeps other settings";
   }
   return std::nullopt;
-}
-
-// The terminal the table is shown on: /dev/tty, the controlling terminal,
-// or the device behind a standard stream. Set raw, it would take the
-// operator's typing for the bus.
-bool isOwnTerminal(int fd) {
-  struct stat device{};
-  if (fstat(fd, &device) != 0) return false;
-  if (device.st_rdev == makedev(5, 0)) return true;
-  // A terminal answers for its session only to a process it is the
-  // controlling terminal of.
-  if (tcgetsid(fd) != -1) return true;
-  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat terminal{};
-    if (isatty(standard) && fstat(standard, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
-        terminal.st_rdev == device.st_rdev)
-      return true;
-  }
-  return false;
 }
 
 }  // namespace

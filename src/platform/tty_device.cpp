@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "link/serial_port.h"
 #include "platform/monotonic_clock.h"
+#include "platform/own_terminal.h"
 
 namespace kz417 {
 
@@ -30,25 +30,6 @@ constexpr double queueLookInterval = 0.0005;
 
 // A pseudo-terminal and some drivers have no modem lines; that is no fault.
 bool noModemLines(int error) { return error == ENOTTY || error == EINVAL; }
-
-// The terminal the operator is looking at: /dev/tty and the controlling
-// terminal behind it, where the screens are drawn, or the device behind
-// standard input, output or error. Its settings and bytes are the screen's.
-bool isOwnTerminal(int fd) {
-  struct stat device{};
-  if (fstat(fd, &device) != 0) return false;
-  if (device.st_rdev == makedev(5, 0)) return true;
-  // A terminal answers for its session only to a process it is the
-  // controlling terminal of.
-  if (tcgetsid(fd) != -1) return true;
-  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat terminal{};
-    if (isatty(standard) && fstat(standard, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
-        terminal.st_rdev == device.st_rdev)
-      return true;
-  }
-  return false;
-}
 
 // The group that may read and write the device, empty when only its owner
 // may (a root-only device); and whether the user is listed in that group
