@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/own_terminal.h"
+#include "platform/receiver_settings.h"
 
 namespace kz417 {
 namespace {
@@ -27,31 +28,6 @@ std::string reason(const std::string& what, int error) {
   std::string text = what + ": " + std::strerror(error);
   if (error == EACCES) text += " (the user must be in the dialout group)";
   return text;
-}
-
-// 8 data bits, no parity, 1 stop bit, no flow control, no translation, and
-// the receiver on: every byte as it came off the bus.
-std::optional<std::string> setRaw(int fd, const std::string& path, speed_t speed) {
-  termios settings{};
-  if (tcgetattr(fd, &settings) != 0) return reason("Cannot read the settings of " + path, errno);
-  cfmakeraw(&settings);
-  settings.c_iflag = 0;
-  settings.c_oflag = 0;
-  settings.c_lflag = 0;
-  settings.c_cflag = CS8 | CREAD | CLOCAL;
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  cfsetispeed(&settings, speed);
-  cfsetospeed(&settings, speed);
-  if (tcsetattr(fd, TCSANOW, &settings) != 0) return reason("Cannot set up " + path, errno);
-  // tcsetattr succeeds when any one change took: read back what holds.
-  termios applied{};
-  if (tcgetattr(fd, &applied) != 0) return reason("Cannot read the settings of " + path, errno);
-  if ((applied.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS)) != CS8 || (applied.c_iflag & (IXON | IXOFF)) != 0 ||
-      (applied.c_lflag & ICANON) != 0 || cfgetispeed(&applied) != speed) {
-    return "Cannot set " + path + " to 8N1 raw at that baud rate: the device keeps other settings";
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -103,9 +79,8 @@ std::variant<BusInput, std::string> BusInput::open(const std::string& path, int 
   speed_t speed = B4800;
   for (const BaudRate& known : baudRates)
     if (known.rate == baud) speed = known.speed;
-  if (auto failed = setRaw(fd, path, speed)) return *failed;
-  // What came before the settings took was read at another speed.
-  tcflush(fd, TCIFLUSH);
+  // Every byte as it came off the bus.
+  if (auto failed = setUpReceiver(fd, path, speed, "8N1 raw at that baud rate")) return *failed;
   return input;
 }
 

@@ -15,6 +15,7 @@
 #include "link/frame_decoder.h"
 #include "link/link_fault.h"
 #include "platform/monotonic_clock.h"
+#include "platform/receiver_settings.h"
 #include "platform/tty_device.h"
 
 namespace kz417 {
@@ -24,30 +25,9 @@ std::string reason(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
-// 4800 baud, 8 data bits, no parity, 1 stop bit, no flow control and no
-// translation: every byte as it came off the line.
+// Every byte as it came off the line.
 std::optional<std::string> setRaw(int fd, const std::string& path) {
-  termios settings{};
-  if (tcgetattr(fd, &settings) != 0) return reason("Cannot read the settings of " + path, errno);
-  cfmakeraw(&settings);
-  settings.c_iflag = 0;
-  settings.c_oflag = 0;
-  settings.c_lflag = 0;
-  settings.c_cflag = CS8 | CREAD | CLOCAL;
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  cfsetispeed(&settings, B4800);
-  cfsetospeed(&settings, B4800);
-  if (tcsetattr(fd, TCSANOW, &settings) != 0) return reason("Cannot set up " + path, errno);
-  // tcsetattr succeeds when any one change took: read back what holds.
-  termios applied{};
-  if (tcgetattr(fd, &applied) != 0) return reason("Cannot read the settings of " + path, errno);
-  if ((applied.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS)) != CS8 || (applied.c_iflag & (IXON | IXOFF)) != 0 ||
-      (applied.c_lflag & ICANON) != 0 || cfgetispeed(&applied) != B4800) {
-    return "Cannot set " + path + " to 4800 baud 8N1 raw: the device keeps other settings";
-  }
-  tcflush(fd, TCIFLUSH);
-  return std::nullopt;
+  return setUpReceiver(fd, path, B4800, "4800 baud 8N1 raw");
 }
 
 }  // namespace
