@@ -11,6 +11,7 @@
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
 #include "link/device_uart.h"
+#include "link/link_fault.h"
 #include "platform/command_line.h"
 #include "platform/termination.h"
 #include "platform/win32/com_port_device.h"
@@ -65,6 +66,16 @@ int main(int argc, char* argv[]) {
       return 0;
     case ParsedCommandLine::Outcome::Run:
       break;
+  }
+  // A port named on the command line that cannot be used is refused before
+  // anything is drawn, as on Linux; a default one is tried at the set-up.
+  for (int port : {1, 2}) {
+    const kz417::CommandLine& options = parsed.options;
+    if (!(port == 1 ? options.com1Named : options.com2Named)) continue;
+    if (const auto fault = kz417::checkComPort(port == 1 ? options.com1Device : options.com2Device, port)) {
+      std::fprintf(stderr, "%s\n", kz417::startUpRefusal(*fault).c_str());
+      return 1;
+    }
   }
   if (const auto reason = kz417::ConsoleTerminal::unusableReason()) {
     std::fprintf(stderr, "%s\n", reason->c_str());

@@ -131,14 +131,15 @@ TEST(WindowsTool, CtrlCAndCtrlBreakAtAQuestionEndTheRunAsOnLinux) {
 // (A port in use cannot be shown here: wine lets two programs open the
 // same COM port, where Windows answers the second with "access denied".)
 TEST(WindowsTool, APortThatIsNotThereIsNamedAndThePortAskedAgain) {
-  TerminalSession session(toolUnderWine({"--com2", "COM29"}));
+  // COM2, not named: wine's prefix has no COM2.
+  TerminalSession session(toolUnderWine({}));
   ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
   toPortQuestion(session);
   answer(session, "2");
   // The words as one, across the rows they wrap over.
   ASSERT_TRUE(session.waitFor([&] {
     const std::string told = joinedRows(session, 6, 10);
-    return told.find("COM29 is not there") == 1 &&
+    return told.find("COM2 is not there") == 1 &&
            told.find("name the serial device with --com2 DEVICE; kz417-download --list-ports shows the serial "
                      "devices present.") != std::string::npos;
   })) << session.screenDump();
@@ -147,6 +148,12 @@ TEST(WindowsTool, APortThatIsNotThereIsNamedAndThePortAskedAgain) {
   EXPECT_EQ(session.rowText(4), portPrompt);
   answer(session, "quit");
   EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+}
+
+TEST(WindowsTool, APortNamedThatCannotBeUsedIsRefusedAtStart) {
+  const WineResult refused = runUnderWine({windowsBuildFile("kz417-download.exe"), "--com2", "COM29"}, {});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.output.rfind("kz417-download cannot use COM2: COM29 is not there (", 0), 0U) << refused.output;
 }
 
 TEST(WindowsTool, APortThatGoesAwayMidDownloadIsReportedAndNothingHangs) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "link/serial_port.h"
+#include "platform/win32/performance_clock.h"
+
 namespace kz417 {
 
 namespace {
@@ -113,6 +116,15 @@ std::string win32ErrorText(unsigned long error) {
   while (!words.empty() && (words.back() == ' ' || words.back() == '.')) words.pop_back();
   if (words.empty()) words = "Windows error " + std::to_string(error);
   return words;
+}
+
+std::optional<LinkFault> checkComPort(const std::string& device, int portNumber) {
+  PerformanceClock clock;
+  ComPortDevice port(clock);
+  std::optional<LinkFault> fault = port.open(device, LineSettings{lineRateBaud});
+  if (fault) fault->portNumber = portNumber;
+  port.release(clock.now());
+  return fault;
 }
 
 ComPortDevice::ComPortDevice(Clock& clock) : clock_(clock) {}

@@ -43,6 +43,10 @@ class ComPortDevice : public SerialDevice {
   std::string name_;
 };
 
+// Opens and lets go the named port as a set-up would, before anything is
+// drawn: why a port named on the command line cannot be used, or nothing.
+std::optional<LinkFault> checkComPort(const std::string& device, int portNumber);
+
 // The path CreateFileW opens for a port as the operator names it: "COM3"
 // and "com3" become "\\.\COM3" (the only form that reaches COM10 and
 // above); a name that already starts with "\\.\" stays as it is.
