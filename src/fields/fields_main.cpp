@@ -1,15 +1,13 @@
 // kz417-fields: reads the NMEA 0183 sentences of a boat's bus and shows, for
 // each data field, the definition that makes the KZ-417 display pick it.
-#include <getopt.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,13 +17,10 @@
 #include "fields/live_block.h"
 #include "fields/sentence_reader.h"
 #include "fields/table_text.h"
+#include "platform/companion_program.h"
 
 namespace kz417 {
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
 constexpr const char* usage =
     "Usage: kz417-fields [OPTION]... SOURCE\n"
@@ -55,19 +50,14 @@ constexpr const char* usage =
 constexpr double redrawGap = 0.2;
 constexpr double ageRefresh = 1.0;
 
-int wrongCommandLine(const std::string& message) {
-  std::fprintf(stderr, "kz417-fields: %s\nTry 'kz417-fields --help' for more information.\n", message.c_str());
-  return 2;
-}
+const option options[] = {
+    {"baud", required_argument, nullptr, 'b'}, {"once", no_argument, nullptr, 'o'},
+    {"seconds", required_argument, nullptr, 's'}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0},
+};
+const CompanionProgram program{"kz417-fields", usage, "b:os:hV", options};
 
-// The option getopt_long stopped at: a long one as typed (getopt sets
-// optopt to its letter too), a short one by its letter.
-std::string optionName(char** argv) {
-  const std::string word = argv[optind - 1];
-  if (word.starts_with("--")) return word.substr(0, word.find('='));
-  if (optopt != 0) return std::string("-") + static_cast<char>(optopt);
-  return word;
-}
+int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
 
 void writeAll(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -93,17 +83,12 @@ void drawLive(LiveBlock& block, const std::vector<std::string>& lines) {
 }
 
 int run(int argc, char** argv) {
-  static const option options[] = {
-      {"baud", required_argument, nullptr, 'b'}, {"once", no_argument, nullptr, 'o'},
-      {"seconds", required_argument, nullptr, 's'}, {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0},
-  };
   int baud = 4800;
   bool once = false;
   double seconds = 0;
-  opterr = 0;
+  std::optional<int> finished;
   int option = 0;
-  while ((option = getopt_long(argc, argv, ":b:os:hV", options, nullptr)) != -1) {
+  while ((option = nextOption(program, argc, argv, finished)) != -1) {
     switch (option) {
       case 'b': {
         char* end = nullptr;
@@ -127,18 +112,11 @@ int run(int argc, char** argv) {
         }
         break;
       }
-      case 'h':
-        std::fputs(usage, stdout);
-        return 0;
-      case 'V':
-        std::puts("kz417-fields 1.0");
-        return 0;
-      case ':':
-        return wrongCommandLine("option '" + optionName(argv) + "' needs an argument");
       default:
-        return wrongCommandLine("unknown option '" + optionName(argv) + "'");
+        break;
     }
   }
+  if (finished) return *finished;
   if (optind == argc) return wrongCommandLine("no SOURCE given");
   if (optind + 1 < argc) return wrongCommandLine("one SOURCE only, not '" + std::string(argv[optind + 1]) + "'");
   const std::string source = argv[optind];
@@ -150,10 +128,7 @@ int run(int argc, char** argv) {
   }
   BusInput& input = std::get<BusInput>(opened);
 
-  struct sigaction action{};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  catchStopSignals();
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -183,7 +158,7 @@ int run(int argc, char** argv) {
 
   bool open = true;
   std::string bytes;
-  while (open && stopSignal == 0) {
+  while (open && stopSignal() == 0) {
     int timeout = 100;
     if (seconds > 0) {
       const double left = seconds - elapsed();
@@ -218,18 +193,11 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "kz417-fields: %s\n", input.error()->c_str());
     return 1;
   }
-  if (stopSignal != 0) return 128 + stopSignal;
+  if (stopSignal() != 0) return 128 + stopSignal();
   return 0;
 }
 
 }  // namespace
 }  // namespace kz417
 
-int main(int argc, char** argv) {
-  try {
-    return kz417::run(argc, argv);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "kz417-fields: %s\n", failure.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return kz417::runCompanion(kz417::program, kz417::run, argc, argv); }

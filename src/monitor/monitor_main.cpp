@@ -1,25 +1,18 @@
 // kz417-monitor: listens where the display would, on a serial device or a
 // pseudo-terminal, and tells what arrived: one line per frame, a verdict per
 // download.
-#include <getopt.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
-#include <exception>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "link/frame_decoder.h"
+#include "platform/companion_program.h"
 #include "platform/receiving_line.h"
 
 namespace kz417 {
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
 constexpr const char* usage =
     "Usage: kz417-monitor [OPTION]... DEVICE\n"
@@ -47,39 +40,31 @@ constexpr const char* usage =
     "device cannot be opened or read, 2 for a wrong command line, 3 when one of N\n"
     "downloads was not good, 128+N when ended by signal N (Ctrl-C: 130).\n";
 
-int wrongCommandLine(const std::string& message) {
-  std::fprintf(stderr, "kz417-monitor: %s\nTry 'kz417-monitor --help' for more information.\n", message.c_str());
-  return 2;
-}
-
-// The option getopt_long stopped at: a short one by its letter, a long one
-// as typed.
-std::string optionName(char** argv) {
-  if (optopt != 0) return std::string("-") + static_cast<char>(optopt);
-  return argv[optind - 1];
-}
-
 bool parseNumber(const char* text, double& value) {
   char* end = nullptr;
   value = std::strtod(text, &end);
   return end != text && *end == '\0' && value > 0 && value < 3600;
 }
 
+const option options[] = {
+    {"pty", no_argument, nullptr, 'p'},      {"gap", required_argument, nullptr, 'g'},
+    {"downloads", required_argument, nullptr, 'n'}, {"quiet", no_argument, nullptr, 'q'},
+    {"tolerance", required_argument, nullptr, 't'},
+    {"help", no_argument, nullptr, 'h'},     {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+const CompanionProgram program{"kz417-monitor", usage, "pg:n:qt:hV", options};
+
+int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
+
 int run(int argc, char** argv) {
-  static const option options[] = {
-      {"pty", no_argument, nullptr, 'p'},      {"gap", required_argument, nullptr, 'g'},
-      {"downloads", required_argument, nullptr, 'n'}, {"quiet", no_argument, nullptr, 'q'},
-      {"tolerance", required_argument, nullptr, 't'},
-      {"help", no_argument, nullptr, 'h'},     {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
   bool pty = false;
   bool quiet = false;
   DecoderTiming timing;
   long downloads = 0;
-  opterr = 0;
+  std::optional<int> finished;
   int option = 0;
-  while ((option = getopt_long(argc, argv, ":pg:n:qt:hV", options, nullptr)) != -1) {
+  while ((option = nextOption(program, argc, argv, finished)) != -1) {
     switch (option) {
       case 'p':
         pty = true;
@@ -106,18 +91,11 @@ int run(int argc, char** argv) {
                                   std::string(optarg) + "'");
         }
         break;
-      case 'h':
-        std::fputs(usage, stdout);
-        return 0;
-      case 'V':
-        std::puts("kz417-monitor 1.0");
-        return 0;
-      case ':':
-        return wrongCommandLine("option '" + optionName(argv) + "' needs an argument");
       default:
-        return wrongCommandLine("unknown option '" + optionName(argv) + "'");
+        break;
     }
   }
+  if (finished) return *finished;
   if (pty && optind < argc) return wrongCommandLine("--pty and a DEVICE: give one of them");
   if (!pty && optind == argc) return wrongCommandLine("no DEVICE given, and no --pty");
   if (optind + 1 < argc) return wrongCommandLine("one DEVICE only, not '" + std::string(argv[optind + 1]) + "'");
@@ -130,10 +108,7 @@ int run(int argc, char** argv) {
   ReceivingLine& line = std::get<ReceivingLine>(opened);
   timing.arrivalTimes = line.carriesArrivalTimes();
 
-  struct sigaction action{};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  catchStopSignals();
 
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (pty) {
@@ -172,7 +147,7 @@ int run(int argc, char** argv) {
       }
     }
   };
-  while (open && stopSignal == 0 && (downloads == 0 || verdicts < downloads)) {
+  while (open && stopSignal() == 0 && (downloads == 0 || verdicts < downloads)) {
     open = line.receive(decoder, 100);
     print();
   }
@@ -182,7 +157,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "kz417-monitor: %s\n", line.error()->c_str());
     return 1;
   }
-  if (stopSignal != 0) return 128 + stopSignal;
+  if (stopSignal() != 0) return 128 + stopSignal();
   if (downloads > 0 && !allGood) return 3;
   return 0;
 }
@@ -190,11 +165,4 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace kz417
 
-int main(int argc, char** argv) {
-  try {
-    return kz417::run(argc, argv);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "kz417-monitor: %s\n", failure.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return kz417::runCompanion(kz417::program, kz417::run, argc, argv); }
