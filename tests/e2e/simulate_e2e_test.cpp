@@ -120,15 +120,19 @@ TEST(Simulate, TheReportGoesWhereStandardOutputIsRedirected) {
   EXPECT_EQ(written.find('\x1b'), std::string::npos) << "no terminal control in the report: " << written;
 }
 
-// kz417-monitor as a child with its standard output on a pipe.
+// kz417-monitor as a child with its standard output on a pipe, and with
+// KEEPERRORS its standard error too, read once it has ended.
 class Monitor {
  public:
-  explicit Monitor(std::vector<std::string> arguments) {
+  explicit Monitor(std::vector<std::string> arguments, bool keepErrors = false) {
     int out[2];
+    int err[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0) return;
+    if (keepErrors && pipe2(err, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], STDOUT_FILENO);
+      if (err[1] >= 0) dup2(err[1], STDERR_FILENO);
       std::vector<char*> argv{const_cast<char*>(KZ417_MONITOR_BINARY)};
       for (std::string& argument : arguments) argv.push_back(argument.data());
       argv.push_back(nullptr);
@@ -136,7 +140,9 @@ class Monitor {
       _exit(127);
     }
     close(out[1]);
+    if (err[1] >= 0) close(err[1]);
     out_ = out[0];
+    err_ = err[0];
   }
   ~Monitor() {
     if (pid_ > 0 && !status_) {
@@ -144,6 +150,7 @@ class Monitor {
       waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
   }
 
   // Reads the output until it holds the text; false at the deadline.
@@ -171,9 +178,20 @@ class Monitor {
         usleep(10000);
       }
     }
+    if (status_ && err_ >= 0) {
+      // Ended: what it wrote is all there, up to the end of the pipe.
+      pollfd ready{err_, POLLIN, 0};
+      char bytes[512];
+      ssize_t count = 0;
+      while (poll(&ready, 1, static_cast<int>(timeout.count())) > 0 && (count = read(err_, bytes, sizeof bytes)) > 0)
+        errors_.append(bytes, static_cast<std::size_t>(count));
+      close(err_);
+      err_ = -1;
+    }
     return status_;
   }
   const std::string& output() const { return output_; }
+  const std::string& errors() const { return errors_; }
   // The monitor gets no processor for a while, as on a busy machine: what
   // arrives meanwhile it reads in one go when it runs again.
   void holdUp(std::chrono::milliseconds duration) {
@@ -185,7 +203,9 @@ class Monitor {
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int err_ = -1;
   std::string output_;
+  std::string errors_;
   std::optional<int> status_;
 };
 
@@ -210,12 +230,18 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
     std::vector<std::string> arguments;
     int status;
     std::string output;  // a piece of standard output
+    std::string errors{};  // a piece of standard error
   };
   const Case cases[] = {
       {{"--version"}, 0, "kz417-monitor 1.0\n"},
       {{"--help"}, 0, "Usage: kz417-monitor [OPTION]... DEVICE\n"},
       {{"--bogus"}, 2, ""},
       {{"--gap"}, 2, ""},
+      // A long option without its argument is named as typed, a short one
+      // by its letter.
+      {{"--pty", "--gap"}, 2, "",
+       "kz417-monitor: option '--gap' needs an argument\nTry 'kz417-monitor --help' for more information.\n"},
+      {{"--pty", "-n"}, 2, "", "kz417-monitor: option '-n' needs an argument\n"},
       {{"--gap", "0.1", "--pty"}, 2, ""},
       {{"--downloads", "0", "--pty"}, 2, ""},
       {{}, 2, ""},
@@ -229,10 +255,11 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
     std::string shown;
     for (const std::string& argument : c.arguments) shown += " " + argument;
     SCOPED_TRACE("kz417-monitor" + shown);
-    Monitor monitor(c.arguments);
+    Monitor monitor(c.arguments, true);
     monitor.waitForOutput("\x04", 3s);  // reads to the end of the output
     EXPECT_EQ(monitor.waitForExit(), c.status) << monitor.output();
     EXPECT_NE(monitor.output().find(c.output), std::string::npos) << monitor.output();
+    EXPECT_NE(monitor.errors().find(c.errors), std::string::npos) << monitor.errors();
   }
   std::remove(recording.c_str());
   rmdir(directory);
