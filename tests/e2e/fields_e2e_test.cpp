@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "e2e/device_line.h"
 #include "e2e/terminal_session.h"
+#include "support/sentence_checksum.h"
 
 namespace kz417::testing {
 namespace {
@@ -85,14 +85,6 @@ Finished runFields(const std::vector<std::string>& arguments, const std::string&
     waitpid(child, nullptr, 0);
   }
   return finished;
-}
-
-std::string withChecksum(const std::string& body) {
-  unsigned sum = 0;
-  for (char byte : body) sum ^= static_cast<unsigned char>(byte);
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02X", sum);
-  return "$" + body + "*" + hex;
 }
 
 // A recording as a second adapter on a bus picks it up: the first line cut

@@ -2,11 +2,11 @@
 // cut short, between noise, with every line ending.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fields/sentence_reader.h"
+#include "support/sentence_checksum.h"
 
 namespace kz417 {
 namespace {
@@ -15,14 +15,7 @@ namespace {
 const std::string ggaSentence = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
 const std::string rmcSentence = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
 
-// The test's own checksum: the XOR of the bytes between '$' and '*'.
-std::string withChecksum(const std::string& body) {
-  unsigned sum = 0;
-  for (char byte : body) sum ^= static_cast<unsigned char>(byte);
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02X", sum);
-  return "$" + body + "*" + hex;
-}
+using testing::withChecksum;
 
 struct Expected {
   std::string address;
