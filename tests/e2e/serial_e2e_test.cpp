@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "e2e/terminal_session.h"
 #include "link/download_frame.h"
 #include "link/pause_check.h"
+#include "support/pseudo_terminal_pair.h"
 
 namespace kz417::testing {
 namespace {
@@ -42,13 +42,8 @@ struct ArrivedByte {
 class SerialLine {
  public:
   SerialLine() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-      ADD_FAILURE() << "no pseudo-terminal";
-      return;
-    }
-    path_ = ptsname(master_);
-    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    openPseudoTerminalPair(master_, path_, slave_);
+    if (master_ < 0) return;
     reader_ = std::thread([this] { read(); });
   }
   ~SerialLine() {

@@ -24,6 +24,7 @@
 #include "console/run_ended.h"
 #include "link/device_uart.h"
 #include "platform/tty_device.h"
+#include "support/pseudo_terminal_pair.h"
 #include "support/test_doubles.h"
 
 namespace kz417 {
@@ -37,15 +38,7 @@ using SteadyClock = std::chrono::steady_clock;
 // what the tool sends arrives at the master. The test keeps a slave
 // descriptor of its own to look at the line settings and to stop the line.
 struct PseudoTerminal {
-  PseudoTerminal() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-      ADD_FAILURE() << "no pseudo-terminal";
-      return;
-    }
-    path = ptsname(master);
-    slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  }
+  PseudoTerminal() { testing::openPseudoTerminalPair(master, path, slave); }
   ~PseudoTerminal() {
     if (slave >= 0) close(slave);
     closeMaster();
