@@ -15,6 +15,7 @@
 #include "link/frame_decoder.h"
 #include "link/link_fault.h"
 #include "platform/monotonic_clock.h"
+#include "platform/own_terminal.h"
 #include "platform/receiver_settings.h"
 #include "platform/tty_device.h"
 
@@ -60,6 +61,8 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openDevice(const std::st
   if (fd < 0) return linkFaultText(deviceOpenFault(path, errno));
   ReceivingLine line(fd, -1, path);
   if (isatty(fd)) {
+    // Raw mode on the operator's own terminal would swallow their keys.
+    if (isOwnTerminal(fd)) return linkFaultText(LinkFault(LinkFaultKind::OwnTerminal, path));
     line.live_ = true;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) return path + " is in use by another program";

@@ -265,6 +265,24 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
   rmdir(directory);
 }
 
+// Set raw and read, the operator's terminal would lose their typing to the
+// monitor: by its own name, and by the name of the device behind a stream.
+TEST(Monitor, TheTerminalItRunsInIsNotTakenForTheLine) {
+  for (const char* own : {"/dev/tty", "/proc/self/fd/0"}) {
+    SCOPED_TRACE(own);
+    SessionOptions options;
+    options.program = KZ417_MONITOR_BINARY;
+    options.arguments = {own};
+    options.stderrToPipe = true;
+    TerminalSession session(options);
+    EXPECT_EQ(session.waitForExit(), 1) << session.screenDump();
+    EXPECT_NE(session.stderrText().find(std::string(own) + " is the terminal this program runs in, not a serial device"),
+              std::string::npos)
+        << session.stderrText();
+    EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()));
+  }
+}
+
 TEST(Monitor, JudgesWhatTheRealToolSendsToItsPseudoTerminal) {
   // Held up three times a download for 40 ms, the monitor reads several
   // bytes at once and stamps them alike: the download is still good.
