@@ -20,28 +20,27 @@ constexpr const char* com2Help = "serial port for COM2 (default COM2)";
 constexpr const char* simulateHelp = "(Linux only) send to a stand-in display";
 constexpr std::string_view simulateRefused =
     "'--simulate' is available on Linux only: the stand-in display needs a pseudo-terminal, which Windows has not";
-// Plan and record files and sending without the dialogue are not built for
-// Windows yet.
-constexpr std::string_view plansRefused = "'--plan', '--record', '--send' and '--dry-run' are available on Linux only so far";
 constexpr const char* endings =
     "\n"
     "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
     "question), 1 when the tool cannot start (no usable console, or a port it\n"
     "cannot use), 2 for a wrong command line or a definition refused, 129 when the\n"
-    "window was closed.\n"
-    "On Windows, --simulate, --plan, --record, --send and --dry-run are not\n"
-    "available yet: they are on Linux.\n"
+    "window was closed, 130 when Ctrl-C or Ctrl-Break ended --send.\n"
+    "On Windows, --simulate is not available: it is on Linux.\n"
     "\n"
     "Examples:\n"
     "  kz417-download --list-ports         the COM ports of this computer\n"
-    "  kz417-download --com1 COM3          send through a USB adapter as COM1\n";
+    "  kz417-download --com1 COM3          send through a USB adapter as COM1\n"
+    "  kz417-download --plan boat1.txt --record boat2.txt\n"
+    "                                      set up the next boat as the last one\n"
+    "  kz417-download --com1 COM3 --send \"3 INBOD 1\"\n"
+    "                                      send one definition from a script\n";
 #else
 constexpr const char* com1Help = "serial device for COM1 (default ttyS0 or a USB adapter)";
 constexpr const char* com2Help = "serial device for COM2 (default ttyS1 or a USB adapter)";
 constexpr const char* simulateHelp = "send to a stand-in display and tell what it received";
 // Empty: nothing is refused here.
 constexpr std::string_view simulateRefused;
-constexpr std::string_view plansRefused;
 constexpr const char* endings =
     "\n"
     "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
@@ -214,9 +213,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (!problem.empty()) return failed(std::move(problem));
   }
   if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
-  if (!plansRefused.empty() && (!parsed.options.planFile.empty() || !parsed.options.recordFile.empty() ||
-                                  !parsed.options.sendDefinitions.empty() || parsed.options.dryRun))
-    return failed(std::string(plansRefused));
   if (parsed.options.simulate && parsed.comDeviceNamed)
     return failed("'--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' with it");
   const CommandLine& options = parsed.options;

@@ -28,7 +28,8 @@ GivenDefinitions readGivenDefinitions(const CommandLine& options);
 std::string localIsoTime();
 
 // The --record file, opened for appending at start. Each entry is written
-// and flushed to the disk (fsync) before recordDownload returns, so a
+// and flushed to the disk (fsync; FlushFileBuffers on Windows, where the
+// file is written through as well) before recordDownload returns, so a
 // laptop that dies loses nothing already confirmed.
 class RecordFile : public DownloadRecord {
  public:
@@ -43,9 +44,14 @@ class RecordFile : public DownloadRecord {
   void recordDownload(const SentenceDefinition& definition, int portNumber, const DownloadOutcome& outcome) override;
 
  private:
-  RecordFile(std::string path, int descriptor, CommandLine options);
+#ifdef _WIN32
+  using FileHandle = void*;  // a HANDLE
+#else
+  using FileHandle = int;  // a descriptor
+#endif
+  RecordFile(std::string path, FileHandle file, CommandLine options);
   std::string path_;
-  int descriptor_;
+  FileHandle file_;
   CommandLine options_;
 };
 

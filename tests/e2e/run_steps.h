@@ -3,8 +3,10 @@
 // Steps of a run through the real tool, shared by the end-to-end tests of
 // faults and signals.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/terminal_session.h"
 
@@ -30,6 +32,15 @@ void toReadyQuestion(TerminalSession& session, std::string_view port);
 // The 100 bytes of slot 1, INBOD, one comma: ten frames, the first ending in
 // the check byte, the nine after it in the repeat check byte.
 std::string inbodSlot1Download();
+
+// A download's 100 bytes written from the frame table: "$", the slot
+// character, the seven payload values, the check byte (XOR of the payload)
+// in frame 1, check XOR ((slot - 1) * 4 + 24) in frames 2 to 10.
+std::vector<std::uint8_t> downloadOf(int slot, const std::vector<int>& payload);
+
+// What --dry-run shows of a download: the definition line, then a line a
+// frame, its bytes as upper-case hexadecimal and "  frame n".
+std::string hexLines(const std::string& line, const std::vector<std::uint8_t>& download);
 
 // The terminal's settings as before the run, the main screen back.
 void expectTerminalAsFound(TerminalSession& session);

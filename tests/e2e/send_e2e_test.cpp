@@ -161,35 +161,6 @@ class StampingLine {
   std::vector<StampedByte> arrived_;
 };
 
-// A download's 100 bytes written from the frame table: "$", the slot
-// character, the seven payload values, the check byte (XOR of the payload)
-// in frame 1, check XOR ((slot - 1) * 4 + 24) in frames 2 to 10.
-std::vector<std::uint8_t> downloadOf(int slot, const std::vector<int>& payload) {
-  int check = 0;
-  for (int value : payload) check ^= value;
-  std::vector<std::uint8_t> bytes;
-  for (int frame = 1; frame <= 10; ++frame) {
-    bytes.push_back(0x24);
-    bytes.push_back(static_cast<std::uint8_t>('0' + slot - 1));
-    for (int value : payload) bytes.push_back(static_cast<std::uint8_t>(value));
-    bytes.push_back(static_cast<std::uint8_t>(frame == 1 ? check : check ^ ((slot - 1) * 4 + 24)));
-  }
-  return bytes;
-}
-
-std::string hexLines(const std::string& line, const std::vector<std::uint8_t>& download) {
-  std::string text = line + "\n";
-  for (std::size_t frame = 0; frame < 10; ++frame) {
-    for (std::size_t i = 0; i < 10; ++i) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", download[frame * 10 + i]);
-      text += (i ? " " : "") + std::string(hex);
-    }
-    text += "  frame " + std::to_string(frame + 1) + "\n";
-  }
-  return text;
-}
-
 // The least pause the sender keeps before byte n (from 0) of a run of
 // downloads: 0.1 s before each frame, 0.01 s after each byte but a check
 // byte, and 1 s more between two downloads.

@@ -111,4 +111,8 @@ std::string comPortListing(std::vector<ComPortEntry> ports) {
   return text;
 }
 
+std::string portDevice(const CommandLine& options, int portNumber) {
+  return portNumber == 2 ? options.com2Device : options.com1Device;
+}
+
 }  // namespace kz417

@@ -16,18 +16,26 @@ namespace {
 
 // The run ends as a hang-up does on Linux: status 128 + 1.
 constexpr int closedSignal = 1;
+// And, where Ctrl-C is no key, as an interrupt: 128 + 2.
+constexpr int interruptSignal = 2;
 // Windows gives a handler of CTRL_CLOSE_EVENT 5 seconds.
 constexpr DWORD restoreWaitMilliseconds = 4000;
 
 std::atomic<int> requestedEnd{0};
 std::atomic<bool> breakPressed{false};
+std::atomic<bool> breakEnds{false};
 HANDLE restoredEvent = nullptr;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      breakPressed = true;
+      if (breakEnds) {
+        int none = 0;
+        requestedEnd.compare_exchange_strong(none, interruptSignal);
+      } else {
+        breakPressed = true;
+      }
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
@@ -62,6 +70,8 @@ void throwIfTerminationRequested() {
 bool takeBreakEvent() { return breakPressed.exchange(false); }
 
 void dropBreakEvents() { breakPressed = false; }
+
+void breakEndsRun() { breakEnds = true; }
 
 void consoleRestored() {
   if (restoredEvent != nullptr) SetEvent(restoredEvent);

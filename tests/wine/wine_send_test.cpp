@@ -1,0 +1,172 @@
+// kz417-download.exe from a script under wine, with no console: --send to a
+// COM port of the prefix linked to a pseudo-terminal, --dry-run, and a
+// record written on Windows and read back as a plan.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_steps.h"
+#include "e2e/terminal_session.h"
+#include "link/download_frame.h"
+#include "link/pause_check.h"
+#include "wine_run.h"
+
+namespace kz417::testing {
+namespace {
+
+// A directory of its own, removed with what it holds. Windows reaches it
+// through the prefix's Z: drive.
+class Scratch {
+ public:
+  Scratch() {
+    char name[] = "/tmp/kz417-wine-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("no scratch directory");
+    path_ = name;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string windowsPath(const std::string& path) { return "Z:" + path; }
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Standard output and error are text streams on Windows: each line ends in
+// a carriage return and a line feed.
+std::string asWindowsText(const std::string& text) {
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  return lines;
+}
+
+WineResult runTool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{windowsBuildFile("kz417-download.exe")};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return runUnderWine(command, {});
+}
+
+const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
+
+TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
+  Scratch scratch;
+  const std::string record = scratch.file("boat1.txt");
+  { std::ofstream(record) << "# boat 1\n"; }  // kept: a record is appended to
+  ComPortLine line(6);
+  const double started = steadySeconds();
+  const WineResult sent = runTool({"--com1", line.name(), "--send", "3 inbod 1", "--record", windowsPath(record)});
+  EXPECT_EQ(sent.exitStatus, 0) << sent.output;
+  ASSERT_TRUE(line.waitForBytes(100)) << line.arrived().size() << " bytes\n" << sent.output;
+
+  const std::vector<ArrivedByte> arrived = line.arrived();
+  const std::vector<std::uint8_t> expected = downloadOf(3, {73, 78, 66, 79, 68, 1, 49});
+  std::vector<std::uint8_t> values;
+  for (const ArrivedByte& byte : arrived) values.push_back(byte.value);
+  EXPECT_EQ(values, expected);
+
+  // Judged as a receiver can, from the least delayed byte before; the first
+  // pause ends no sooner than its length after the tool was started.
+  PauseCheck pauses(0.005);
+  pauses.arrived(started, 0);
+  for (std::size_t i = 0; i < arrived.size(); ++i) {
+    const double stated = pauseBeforeByte(static_cast<int>(i) % downloadFrameLength);
+    const std::optional<double> atMost = pauses.arrived(arrived[i].time, stated);
+    EXPECT_FALSE(atMost) << "byte " << i + 1 << " came too soon: a pause of " << stated << " s was at most "
+                         << atMost.value_or(0) << " s";
+  }
+
+  // No console: a line a frame, then the reminder.
+  std::string progress;
+  for (int frame = 1; frame <= 10; ++frame) progress += "3 INBOD 1: frame " + std::to_string(frame) + " of 10\n";
+  progress += "3 INBOD 1 sent to " + line.name() + ": check that the display shows \"Good\".\n";
+  EXPECT_EQ(sent.output, asWindowsText(progress));
+
+  // Appended after what was there, in lines of their own.
+  const std::string kept = contentsOf(record);
+  EXPECT_TRUE(std::regex_match(kept, std::regex("# boat 1\n3 INBOD 1\n" + stamp + line.name() + "  sent, not confirmed\n")))
+      << kept;
+
+  // Read back on Windows, the record is the plan of the next boat.
+  const WineResult plan = runTool({"--plan", windowsPath(record), "--dry-run"});
+  EXPECT_EQ(plan.exitStatus, 0) << plan.output;
+  EXPECT_EQ(plan.output, asWindowsText(hexLines("3 INBOD 1", expected)));
+}
+
+// In a console, as a technician runs it by hand: Ctrl-C typed in the
+// middle (under wine it comes as a signal, which wine hands to the console's
+// control handler as Windows hands it a Ctrl-C).
+TEST(WindowsSend, CtrlCInTheMiddleEndsTheRunAsOnLinuxAndTheDownloadIsRecordedAsStopped) {
+  Scratch scratch;
+  const std::string record = scratch.file("boat1.txt");
+  ComPortLine line(6);
+  SessionOptions options =
+      toolUnderWine({"--com1", line.name(), "--send", "3 INBOD 1", "--record", windowsPath(record)});
+  options.stderrToPipe = true;
+  TerminalSession session(options);
+  ASSERT_TRUE(line.waitForBytes(25)) << session.stderrText();
+  session.ctrl('c');
+  EXPECT_EQ(session.waitForExit(), 130) << session.stderrText();
+  EXPECT_LT(line.arrived().size(), 100u);
+  const std::string kept = contentsOf(record);
+  EXPECT_TRUE(std::regex_match(
+      kept, std::regex("# 3 INBOD 1\n" + stamp + line.name() + "  stopped: the tool was ended during the download\n")))
+      << kept;
+}
+
+TEST(WindowsDryRun, EachDefinitionAndItsTenFramesNothingOpened) {
+  // COM29 is not there: nothing is opened.
+  const WineResult listed = runTool({"--com1", "COM29", "--send", "2 IIMTW 2", "--dry-run", "--send", "10 IIXDR c 2"});
+  EXPECT_EQ(listed.exitStatus, 0) << listed.output;
+  EXPECT_EQ(listed.output, asWindowsText(hexLines("2 IIMTW 2", downloadOf(2, {73, 73, 77, 84, 87, 2, 50})) +
+                                         hexLines("10 IIXDR C 2", downloadOf(10, {73, 73, 88, 68, 82, 67, 50}))));
+
+  const WineResult refused = runTool({"--send", "3 INBOD 1", "--send", "11 INBOD 1", "--dry-run"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.output, asWindowsText("kz417-download: --send '11 INBOD 1': memory location 11 is not 1 to 10\n"));
+}
+
+TEST(WindowsRecord, OneThatCannotBeOpenedForAppendingIsRefusedBeforeAnythingIsSent) {
+  Scratch scratch;
+  ComPortLine line(6);
+  const struct {
+    std::string path;
+    std::string reason;  // empty: Windows' own words
+  } cases[] = {
+      {windowsPath(scratch.file("no/such/dir/boat.txt")), ""},
+      {windowsPath(scratch.file("")), "it is not a plain file"},
+      {"NUL", "it is not a plain file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const WineResult run = runTool({"--com1", line.name(), "--send", "3 INBOD 1", "--record", c.path});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    const std::string told = "kz417-download: cannot append to the record " + c.path + ": " + c.reason;
+    EXPECT_EQ(run.output.rfind(told, 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find("frame"), std::string::npos) << run.output;
+  }
+  EXPECT_TRUE(line.arrived().empty()) << line.arrived().size() << " bytes";
+}
+
+}  // namespace
+}  // namespace kz417::testing
