@@ -134,6 +134,41 @@ TEST(WindowsSend, CtrlCInTheMiddleEndsTheRunAsOnLinuxAndTheDownloadIsRecordedAsS
       << kept;
 }
 
+// The dialogue with the plan's answers pre-typed: Enter at each sentence
+// question, and the download kept in the record as good.
+TEST(WindowsPlan, TheNextBoatFromTheRecordOfTheLastWithEnterAtEachQuestion) {
+  Scratch scratch;
+  const std::string plan = scratch.file("boat1.txt");
+  const std::string record = scratch.file("boat2.txt");
+  { std::ofstream(plan) << "3 INBOD 1\r\n# 2026-12-23T09:00:00+01:00  COM3  good\r\n"; }  // as Notepad saves it
+  ComPortLine line(9);
+  TerminalSession session(
+      toolUnderWine({"--com1", line.name(), "--plan", windowsPath(plan), "--record", windowsPath(record)}));
+  ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
+  toPortQuestion(session);
+  answer(session, "1");
+  for (const auto& [row, text] : {std::pair{5, slotPrompt + " 3"}, std::pair{12, std::string(" Enter the address field: $INBOD")},
+                                  std::pair{8, std::string(" Commas to count in: 1")}}) {
+    ASSERT_TRUE(session.waitForScreen(ScreenState().row(row, text).cursor(row, static_cast<int>(text.size()) + 1)))
+        << session.screenDump();
+    session.press(VTERM_KEY_ENTER);
+  }
+  ASSERT_TRUE(session.waitForText(22, readyPrompt)) << session.screenDump();
+  answer(session, "y");
+  ASSERT_TRUE(session.waitForText(22, goodPrompt, 20s)) << session.screenDump();
+  ASSERT_TRUE(line.waitForBytes(100)) << line.arrived().size() << " bytes";
+  answer(session, "y");
+  ASSERT_TRUE(session.waitForText(22, anotherPrompt)) << session.screenDump();
+  answer(session, "n");
+  ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+
+  std::vector<std::uint8_t> values;
+  for (const ArrivedByte& byte : line.arrived()) values.push_back(byte.value);
+  EXPECT_EQ(values, downloadOf(3, {73, 78, 66, 79, 68, 1, 49}));
+  const std::string kept = contentsOf(record);
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + line.name() + "  good\n"))) << kept;
+}
+
 TEST(WindowsDryRun, EachDefinitionAndItsTenFramesNothingOpened) {
   // COM29 is not there: nothing is opened.
   const WineResult listed = runTool({"--com1", "COM29", "--send", "2 IIMTW 2", "--dry-run", "--send", "10 IIXDR c 2"});
