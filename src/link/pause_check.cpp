@@ -10,10 +10,12 @@ std::optional<double> PauseCheck::arrived(double time, double pause) {
     const double bound = *earliest_ + pause;
     // How much sooner than the bound it came is how much the pause fell
     // short, as far as the least delayed byte before it can tell.
-    if (time < bound - tolerance_) atMost = std::max(0.0, time - *earliest_);
+    if (judging_ && time < bound - tolerance_) atMost = std::max(0.0, time - *earliest_);
     earliest_ = std::min(bound, time);
+    if (time > firstRead_) judging_ = true;
   } else {
     earliest_ = time;
+    firstRead_ = time;
   }
   return atMost;
 }

@@ -25,13 +25,22 @@ class PauseCheck {
 
   // The next byte follows none that this check knows of: its pause cannot
   // be judged.
-  void restart() { earliest_.reset(); }
+  void restart() {
+    earliest_.reset();
+    judging_ = false;
+  }
 
  private:
   double tolerance_;
   // The earliest moment the last byte may have arrived by the schedule, as
   // the least delayed byte so far tells it; its own stamp when that is earlier.
   std::optional<double> earliest_;
+  // The stamp of the first read since the start. Nothing before it shows how
+  // late that read was (a USB adapter's latency timer holds bytes back by up
+  // to 16 ms), so bytes are judged only from the first one after it on:
+  // judged from that read alone, an on-time byte would look too soon.
+  double firstRead_ = 0;
+  bool judging_ = false;
 };
 
 }  // namespace kz417

@@ -408,6 +408,9 @@ TEST(FrameDecoder, LateReadsInBunchesAreJudgedGood) {
       {"a whole frame in one read, its pause before included", {{39, 0.2}}},
       {"the last check byte late", {{99, 0.3}}},
       {"late every few bytes", {{5, 0.015}, {15, 0.03}, {31, 0.012}, {44, 0.05}, {61, 0.02}, {77, 0.09}}},
+      // Nothing before a download's first read shows how late it came.
+      {"the first two bytes in one read, as a USB adapter's latency timer holds them", {{0, 0.016}}},
+      {"the first byte alone read late", {{0, 0.009}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -510,16 +513,18 @@ TEST(FrameDecoder, VerdictText) {
   EXPECT_EQ(describeFrame(found.frames[1]),
             "100.309 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right, after 0.100 s");
 
-  // Every pause left out: the first three are told, the rest counted.
+  // Every pause left out: the first three are told, the rest counted. The
+  // pause after the download's first read is not judged: how late that read
+  // came, nothing before it shows.
   Line hurried;
   hurried.framePause = hurried.bytePause = 0;
   hurried.send(inbodDownload());
   hurried.decoder.finish();
   const std::string text = describeVerdict(sort(hurried.decoder.take()).verdicts.at(0));
-  EXPECT_NE(text.find("  pauses: SHORT before frame 1 byte 2: a pause of 0.010 s was at most 0.002 s\n"
-                      "  pauses: SHORT before frame 1 byte 3: a pause of 0.010 s was at most 0.002 s\n"
+  EXPECT_NE(text.find("  pauses: SHORT before frame 1 byte 3: a pause of 0.010 s was at most 0.002 s\n"
                       "  pauses: SHORT before frame 1 byte 4: a pause of 0.010 s was at most 0.002 s\n"
-                      "  pauses: 96 more SHORT\n"),
+                      "  pauses: SHORT before frame 1 byte 5: a pause of 0.010 s was at most 0.002 s\n"
+                      "  pauses: 95 more SHORT\n"),
             std::string::npos)
       << text;
 }

@@ -89,11 +89,14 @@ TEST(DefinitionSender, TheLineIsQuietASecondBetweenDownloadsAndOnlyThere) {
   // Before each "$": 0.1 s within a download, 1 s plus that between two.
   for (std::size_t i = 10; i < times.size(); i += 10) {
     const double pause = times[i] - times[i - 1];
-    if (i % 100 == 0)
+    if (i % 100 == 0) {
       EXPECT_GE(pause, pauseBetweenDownloads + 0.1) << i;
-    else
+    } else {
       EXPECT_GE(pause, 0.1) << i;
-    if (i % 100 != 0) EXPECT_LT(pause, 0.2) << i;
+    }
+    if (i % 100 != 0) {
+      EXPECT_LT(pause, 0.2) << i;
+    }
   }
   // Nothing after the last download: the run ends with it.
   EXPECT_LT(s.clock.time - times.back(), 0.001);
