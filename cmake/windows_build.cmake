@@ -12,7 +12,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 # The platform files shared with Linux, a Win32 part inside where they need one.
 set(platform_sources src/platform/command_line.cpp src/platform/cp437.cpp src/platform/plan_files.cpp
-  src/platform/send_command.cpp)
+  src/platform/send_command.cpp src/platform/tool_start.cpp)
 file(GLOB win32_sources CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 add_library(kz417_platform STATIC ${platform_sources} ${win32_sources})
 target_include_directories(kz417_platform PUBLIC src)

@@ -13,11 +13,9 @@
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
 #include "link/device_uart.h"
-#include "link/link_fault.h"
 #include "platform/command_line.h"
-#include "platform/plan_files.h"
-#include "platform/send_command.h"
 #include "platform/termination.h"
+#include "platform/tool_start.h"
 #include "platform/win32/com_port_device.h"
 #include "platform/win32/com_ports.h"
 #include "platform/win32/console_terminal.h"
@@ -53,60 +51,15 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  using kz417::ParsedCommandLine;
-  const ParsedCommandLine parsed = kz417::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (parsed.outcome) {
-    case ParsedCommandLine::Outcome::Help:
-      std::fputs(kz417::usageText().c_str(), stdout);
-      return 0;
-    case ParsedCommandLine::Outcome::Error:
-      std::fprintf(stderr, "%s\n%s\n", parsed.message.c_str(), kz417::usageHint().c_str());
-      return 2;
-    case ParsedCommandLine::Outcome::Version:
-      std::fputs(kz417::versionText().c_str(), stdout);
-      return 0;
-    case ParsedCommandLine::Outcome::ListPorts:
-      std::fputs(kz417::comPortListing(kz417::findComPorts()).c_str(), stdout);
-      return 0;
-    case ParsedCommandLine::Outcome::Run:
-      break;
-  }
-  const kz417::CommandLine& options = parsed.options;
-  kz417::GivenDefinitions given = kz417::readGivenDefinitions(options);
-  if (!given.refusal.empty()) {
-    std::fprintf(stderr, "kz417-download: %s\n", given.refusal.c_str());
-    return given.exitStatus;
-  }
-  if (options.dryRun) return kz417::runDryRun(given.definitions);
-
-  // A port named on the command line that cannot be used is refused before
-  // anything is drawn or sent, as on Linux; a default one is tried at the
-  // set-up.
-  for (int port : {1, 2}) {
-    if (!(port == 1 ? options.com1Named : options.com2Named)) continue;
-    if (const auto fault = kz417::checkComPort(kz417::portDevice(options, port), port)) {
-      std::fprintf(stderr, "%s\n", kz417::startUpRefusal(*fault).c_str());
-      return 1;
-    }
-  }
-
-  // Before anything is drawn or sent: the tool never runs with a record it
-  // cannot keep.
-  std::unique_ptr<kz417::RecordFile> record;
-  if (!options.recordFile.empty()) {
-    auto opened = kz417::RecordFile::open(options.recordFile, options);
-    if (const auto* failed = std::get_if<std::string>(&opened)) {
-      std::fprintf(stderr, "kz417-download: %s\n", failed->c_str());
-      return 1;
-    }
-    record = std::move(std::get<std::unique_ptr<kz417::RecordFile>>(opened));
-  }
-  if (!options.sendDefinitions.empty()) return kz417::runSendCommand(given.definitions, options, record.get());
-
-  if (const auto reason = kz417::ConsoleTerminal::unusableReason()) {
-    std::fprintf(stderr, "%s\n", reason->c_str());
-    return 1;
-  }
-  const kz417::DialogueSupport support{std::move(given.definitions), record.get()};
-  return run(options, kz417::portNotice(options), support);
+  using namespace kz417;
+  ToolPlatform platform;
+  platform.portListing = [] { return comPortListing(findComPorts()); };
+  platform.checkNamedPort = [](const CommandLine& options, int port) {
+    return checkComPort(portDevice(options, port), port);
+  };
+  platform.screenUnusable = [] { return ConsoleTerminal::unusableReason(); };
+  platform.runDialogue = [](const CommandLine& options, const DialogueSupport& support) {
+    return run(options, portNotice(options), support);
+  };
+  return startTool(std::vector<std::string>(argv + 1, argv + argc), platform);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/link_fault.h"
+
+namespace kz417 {
+
+struct CommandLine;
+struct DialogueSupport;
+
+// What kz417-download's start does differently on each platform: how the
+// ports are listed and checked, whether the screens can be drawn, and the
+// dialogue itself.
+struct ToolPlatform {
+  std::function<std::string()> portListing;
+  // Why the device a port is named for cannot be used, if it cannot.
+  std::function<std::optional<LinkFault>(const CommandLine& options, int port)> checkNamedPort;
+  std::function<std::optional<std::string>()> screenUnusable;
+  std::function<int(const CommandLine& options, const DialogueSupport& support)> runDialogue;
+};
+
+// The whole run from the command line to the exit status, in the same order
+// everywhere: what only prints, the definitions (exit 2), the dry run, the
+// ports named (exit 1), the record (exit 1), then a send or the dialogue.
+int startTool(const std::vector<std::string>& arguments, const ToolPlatform& platform);
+
+}  // namespace kz417
