@@ -24,6 +24,7 @@
 
 #include "e2e/device_line.h"
 #include "e2e/run_steps.h"
+#include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
 #include "link/pause_check.h"
 
@@ -31,8 +32,6 @@ namespace kz417::testing {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-double secondsNow() { return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count(); }
 
 std::string contentsOf(const std::string& path) {
   std::ifstream in(path);
@@ -100,67 +99,6 @@ class ScriptedRun {
   std::optional<int> status_;
 };
 
-struct StampedByte {
-  std::uint8_t value;
-  double time;
-};
-
-// The display's end of the line: every byte stamped as soon as it is read.
-class StampingLine {
- public:
-  StampingLine() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pseudo-terminal");
-    path_ = ptsname(master_);
-    // Held open, so the device stays when the tool closes it.
-    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    reader_ = std::thread([this] { read(); });
-  }
-  ~StampingLine() {
-    stop_ = true;
-    reader_.join();
-    close(slave_);
-    close(master_);
-  }
-  StampingLine(const StampingLine&) = delete;
-  StampingLine& operator=(const StampingLine&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::vector<StampedByte> arrived() {
-    std::lock_guard lock(mutex_);
-    return arrived_;
-  }
-  bool waitForBytes(std::size_t count) {
-    const auto deadline = SteadyClock::now() + defaultTimeout;
-    while (arrived().size() < count) {
-      if (SteadyClock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-
- private:
-  void read() {
-    while (!stop_) {
-      pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 20) <= 0 || !(ready.revents & POLLIN)) continue;
-      std::uint8_t bytes[256];
-      const ssize_t count = ::read(master_, bytes, sizeof bytes);
-      const double time = secondsNow();
-      std::lock_guard lock(mutex_);
-      for (ssize_t i = 0; i < count; ++i) arrived_.push_back({bytes[i], time});
-    }
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<StampedByte> arrived_;
-};
-
 // The least pause the sender keeps before byte n (from 0) of a run of
 // downloads: 0.1 s before each frame, 0.01 s after each byte but a check
 // byte, and 1 s more between two downloads.
@@ -174,7 +112,7 @@ double pauseBefore(std::size_t n) {
 // than 0.1 s after it, so a late read of the first "$", which has no byte
 // before it, does not make the next pause look short. The reading thread
 // runs in a sanitized process on a loaded machine: 5 ms of its own delay.
-void expectPausesKept(const std::vector<StampedByte>& bytes, double started) {
+void expectPausesKept(const std::vector<ArrivedByte>& bytes, double started) {
   PauseCheck check(0.005);
   check.arrived(started, 0);
   for (std::size_t n = 0; n < bytes.size(); ++n) {
@@ -188,12 +126,12 @@ TEST(SendE2E, TwoDefinitionsGoToThePseudoTerminalWithTheirPausesFromAProcessWith
   TempDirectory directory;
   StampingLine line;
   const std::string record = directory.path() + "/boat1.txt";
-  const double started = secondsNow();
+  const double started = steadyClockSeconds();
   ScriptedRun run(directory,
                   {"--com1", line.path(), "--send", "3 inbod 1", "--send", "6 PHLV 6", "--record", record});
   EXPECT_EQ(run.waitForExit(), 0) << run.standardError();
   ASSERT_TRUE(line.waitForBytes(200));
-  const std::vector<StampedByte> arrived = line.arrived();
+  const std::vector<ArrivedByte> arrived = line.arrived();
 
   std::vector<std::uint8_t> expected = downloadOf(3, {73, 78, 66, 79, 68, 1, 49});
   const std::vector<std::uint8_t> second = downloadOf(6, {'P', 'H', 'L', 'V', 1, 4, 113});

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
 #include "link/download_frame.h"
 #include "link/pause_check.h"
@@ -27,78 +28,6 @@ namespace kz417::testing {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-double secondsNow() { return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count(); }
-
-struct ArrivedByte {
-  std::uint8_t value;
-  double time;  // seconds on the steady clock
-};
-
-// The far end of the download line. A thread reads the master side as soon
-// as anything arrives and stamps each byte with its arrival time; the test
-// keeps a slave descriptor open, so the line settings the tool leaves can be
-// read after it has ended.
-class SerialLine {
- public:
-  SerialLine() {
-    openPseudoTerminalPair(master_, path_, slave_);
-    if (master_ < 0) return;
-    reader_ = std::thread([this] { read(); });
-  }
-  ~SerialLine() {
-    stopReading();
-    if (slave_ >= 0) close(slave_);
-  }
-  SerialLine(const SerialLine&) = delete;
-  SerialLine& operator=(const SerialLine&) = delete;
-
-  const std::string& path() const { return path_; }
-  int slave() const { return slave_; }
-
-  std::vector<ArrivedByte> arrived() {
-    std::lock_guard lock(mutex_);
-    return arrived_;
-  }
-  bool waitForBytes(std::size_t count, std::chrono::milliseconds timeout = defaultTimeout) {
-    const auto deadline = SteadyClock::now() + timeout;
-    while (arrived().size() < count) {
-      if (SteadyClock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-  // The far end goes away, as a USB adapter pulled out.
-  void hangUp() { stopReading(); }
-
- private:
-  void read() {
-    while (!stop_) {
-      pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 20) <= 0 || !(ready.revents & POLLIN)) continue;
-      std::uint8_t bytes[256];
-      const ssize_t count = ::read(master_, bytes, sizeof bytes);
-      const double now = secondsNow();
-      if (count <= 0) continue;
-      std::lock_guard lock(mutex_);
-      for (ssize_t i = 0; i < count; ++i) arrived_.push_back({bytes[i], now});
-    }
-  }
-  void stopReading() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<ArrivedByte> arrived_;
-};
 
 void answer(TerminalSession& session, std::string_view text) {
   session.typeText(text);
@@ -125,7 +54,7 @@ void sendInbodInSlot1(TerminalSession& session, std::string_view port, double* a
   ASSERT_TRUE(session.waitForText(8, "Commas to count in:")) << session.screenDump();
   answer(session, "1");
   ASSERT_TRUE(session.waitForText(22, "Ready to transmit")) << session.screenDump();
-  if (answered != nullptr) *answered = secondsNow();
+  if (answered != nullptr) *answered = steadyClockSeconds();
   answer(session, "y");
 }
 
@@ -133,7 +62,7 @@ const std::vector<std::uint8_t> firstFrame{0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0
 const std::vector<std::uint8_t> laterFrame{0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x66};
 
 TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
-  SerialLine line;
+  StampingLine line;
   SessionOptions options;
   options.arguments = {"--com1", line.path()};
   TerminalSession session(options);
@@ -194,7 +123,7 @@ TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
 // A device that was there at the start and is gone when the port is
 // chosen: told under the port question, which is asked again.
 TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
-  SerialLine line;
+  StampingLine line;
   const std::string path = line.path();
   SessionOptions options;
   options.arguments = {"--com1", path};
@@ -230,7 +159,7 @@ TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
 }
 
 TEST(SerialLine, ADeviceInUseIsTakenOnceTheOtherProgramLetsGo) {
-  SerialLine line;
+  StampingLine line;
   SessionOptions options;
   options.arguments = {"--com2", line.path()};
   TerminalSession session(options);
@@ -254,7 +183,7 @@ TEST(SerialLine, ADeviceInUseIsTakenOnceTheOtherProgramLetsGo) {
 }
 
 TEST(SerialLine, ADeviceThatGoesAwayMidDownloadIsReportedAndNothingHangs) {
-  SerialLine line;
+  StampingLine line;
   SessionOptions options;
   options.arguments = {"--com1", line.path()};
   TerminalSession session(options);
@@ -277,7 +206,7 @@ TEST(SerialLine, ADeviceThatGoesAwayMidDownloadIsReportedAndNothingHangs) {
 }
 
 TEST(SerialLine, ASignalEndsADownloadStuckOnAStalledDevicePromptly) {
-  SerialLine line;
+  StampingLine line;
   SessionOptions options;
   options.arguments = {"--com1", line.path()};
   TerminalSession session(options);

@@ -54,7 +54,7 @@ TEST(WindowsTool, ATypicalRunSendsTheHundredBytesUnchangedAndNoPauseIsShort) {
       << session.cursorRow() << "," << session.cursorColumn();
   toReadyQuestion(session, "1");
   answer(session, "y");
-  const double answered = steadySeconds();
+  const double answered = steadyClockSeconds();
   ASSERT_TRUE(session.waitForText(22, goodPrompt)) << session.screenDump();
   ASSERT_TRUE(line.waitForBytes(100)) << line.arrived().size() << " bytes";
   answer(session, "y");

@@ -54,10 +54,6 @@ bool waitUntilConsoleReady(TerminalSession& session, Timeout timeout) {
       timeout);
 }
 
-double steadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
                         Timeout timeout) {
   std::vector<std::string> argumentStrings{KZ417_BINARY};
@@ -122,58 +118,16 @@ WineResult runUnderWine(const std::vector<std::string>& command, const std::vect
 }
 
 ComPortLine::ComPortLine(int number) : name_("COM" + std::to_string(number)) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pseudo-terminal");
-  const std::string path = ptsname(master_);
-  slave_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   link_ = winePrefix() + "/dosdevices/com" + std::to_string(number);
   std::error_code ignored;
   std::filesystem::remove(link_, ignored);
-  std::filesystem::create_symlink(path, link_);
-  reader_ = std::thread([this] { read(); });
+  std::filesystem::create_symlink(line_.path(), link_);
 }
 
 ComPortLine::~ComPortLine() {
-  stopReading();
-  if (slave_ >= 0) close(slave_);
+  line_.hangUp();
   std::error_code ignored;
   std::filesystem::remove(link_, ignored);
-}
-
-std::vector<ArrivedByte> ComPortLine::arrived() {
-  std::lock_guard lock(mutex_);
-  return arrived_;
-}
-
-bool ComPortLine::waitForBytes(std::size_t count, Timeout timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (arrived().size() < count) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-void ComPortLine::unplug() { stopReading(); }
-
-void ComPortLine::read() {
-  while (!stop_) {
-    pollfd ready{master_, POLLIN, 0};
-    if (poll(&ready, 1, 20) <= 0 || !(ready.revents & POLLIN)) continue;
-    std::array<std::uint8_t, 256> bytes{};
-    const ssize_t count = ::read(master_, bytes.data(), bytes.size());
-    const double now = steadySeconds();
-    if (count <= 0) continue;
-    std::lock_guard lock(mutex_);
-    for (ssize_t i = 0; i < count; ++i) arrived_.push_back({bytes[static_cast<std::size_t>(i)], now});
-  }
-}
-
-void ComPortLine::stopReading() {
-  stop_ = true;
-  if (reader_.joinable()) reader_.join();
-  if (master_ >= 0) close(master_);
-  master_ = -1;
 }
 
 }  // namespace kz417::testing

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
 
 namespace kz417::testing {
@@ -43,13 +44,6 @@ struct WineResult {
 WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
                         Timeout timeout = 60s);
 
-struct ArrivedByte {
-  std::uint8_t value;
-  double time;  // seconds on the steady clock
-};
-
-double steadySeconds();
-
 // COM<number> of the wine prefix (dosdevices/com<number>) linked to the
 // slave of a pseudo-terminal. A thread reads the master, where the display
 // would listen, and stamps each byte as it arrives; the test keeps a slave
@@ -63,24 +57,16 @@ class ComPortLine {
   ComPortLine& operator=(const ComPortLine&) = delete;
 
   const std::string& name() const { return name_; }  // "COM5"
-  int slave() const { return slave_; }
-  std::vector<ArrivedByte> arrived();
-  bool waitForBytes(std::size_t count, Timeout timeout = defaultTimeout);
+  int slave() const { return line_.slave(); }
+  std::vector<ArrivedByte> arrived() { return line_.arrived(); }
+  bool waitForBytes(std::size_t count, Timeout timeout = defaultTimeout) { return line_.waitForBytes(count, timeout); }
   // The far end goes away, as a USB adapter pulled out.
-  void unplug();
+  void unplug() { line_.hangUp(); }
 
  private:
-  void read();
-  void stopReading();
-
+  StampingLine line_;
   std::string name_;
   std::string link_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<ArrivedByte> arrived_;
 };
 
 }  // namespace kz417::testing

@@ -74,7 +74,7 @@ TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
   const std::string record = scratch.file("boat1.txt");
   { std::ofstream(record) << "# boat 1\n"; }  // kept: a record is appended to
   ComPortLine line(6);
-  const double started = steadySeconds();
+  const double started = steadyClockSeconds();
   const WineResult sent = runTool({"--com1", line.name(), "--send", "3 inbod 1", "--record", windowsPath(record)});
   EXPECT_EQ(sent.exitStatus, 0) << sent.output;
   ASSERT_TRUE(line.waitForBytes(100)) << line.arrived().size() << " bytes\n" << sent.output;
