@@ -1,12 +1,10 @@
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "console/operator_console.h"
-#include "console/run_ended.h"
 #include "console/screen_console.h"
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
@@ -27,7 +25,7 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
   // Before curses starts, so it installs no cleanup handlers of its own for
   // these: the terminal is restored here, on the main line.
   installTerminationHandlers();
-  try {
+  return runToItsEnd([&] {
     CursesTerminal terminal;
     MonotonicClock clock;
     TtyDevice device(clock);
@@ -37,15 +35,7 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
     OperatorConsole console{screen, terminal, terminal};
     drawFrame(screen, notice);
     runDownloadDialogue(console, uart, clock, support);
-  } catch (const kz417::RunEnded& end) {
-    // Every destructor has run: the device is closed, the terminal restored.
-    return end.exitStatus;
-  } catch (const std::exception& failure) {
-    // Not a way to end, but caught so the destructors still restore the
-    // terminal before the reason is told.
-    std::fprintf(stderr, "kz417-download: %s\n", failure.what());
-    return 1;
-  }
+  });
 }
 
 // COM1 and COM2 lead to the stand-in; once the terminal is restored, what it

@@ -1,14 +1,12 @@
 // kz417-download on Windows: the same dialogue and link as on Linux, on the
 // Win32 console, a COM port and the performance counter.
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "console/operator_console.h"
-#include "console/run_ended.h"
 #include "console/screen_console.h"
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
@@ -28,7 +26,7 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
   // A closing window ends the run on the main line, where the console is
   // restored.
   installTerminationHandlers();
-  try {
+  return runToItsEnd([&] {
     ConsoleTerminal terminal;
     PerformanceClock clock;
     ComPortDevice device(clock);
@@ -37,15 +35,7 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
     OperatorConsole console{screen, terminal, terminal};
     drawFrame(screen, notice);
     runDownloadDialogue(console, uart, clock, support);
-  } catch (const kz417::RunEnded& end) {
-    // Every destructor has run: the port is closed, the console restored.
-    return end.exitStatus;
-  } catch (const std::exception& failure) {
-    // Not a way to end, but caught so the destructors still restore the
-    // console before the reason is told.
-    std::fprintf(stderr, "kz417-download: %s\n", failure.what());
-    return 1;
-  }
+  });
 }
 
 }  // namespace

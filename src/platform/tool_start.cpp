@@ -1,9 +1,11 @@
 #include "platform/tool_start.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <variant>
 
+#include "console/run_ended.h"
 #include "dialogue/download_dialogue.h"
 #include "platform/command_line.h"
 #include "platform/plan_files.h"
@@ -67,6 +69,19 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   }
   const DialogueSupport support{std::move(given.definitions), record.get()};
   return platform.runDialogue(options, support);
+}
+
+int runToItsEnd(const std::function<void()>& screens) {
+  try {
+    screens();
+  } catch (const RunEnded& end) {
+    // Every destructor has run: the device is let go, the screen restored.
+    return end.exitStatus;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "kz417-download: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace kz417

@@ -28,4 +28,10 @@ struct ToolPlatform {
 // ports named (exit 1), the record (exit 1), then a send or the dialogue.
 int startTool(const std::vector<std::string>& arguments, const ToolPlatform& platform);
 
+// Runs the screens of a run, which end by throwing RunEnded, and gives its
+// exit status. An unexpected failure is caught as well, so the destructors
+// inside restore the screen and let the device go before the reason is told
+// (status 1).
+int runToItsEnd(const std::function<void()>& screens);
+
 }  // namespace kz417
