@@ -23,7 +23,7 @@ mingw_cxx=$(echo /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++)
 findings=$("$tidy" -p "$build" -quiet -checks='-*,bugprone-*,-bugprone-easily-swappable-parameters' \
   -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-isystem"$mingw_cxx" \
   -extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" \
-  "$(pwd)/(src/platform/win32|src/platform/plan_files|src/platform/send_command|src/main_win32|tests/win32|tests/wine/windows)" 2>/dev/null |
+  "$(pwd)/(src/platform/win32|src/platform/[^/]*[.]cpp|src/app|tests/platform/win32|tests/wine/windows)" 2>/dev/null |
   grep -E 'warning:|error:' | sort -u || true)
 if [ -n "$findings" ]; then
   printf 'clang-tidy found in the Windows files:\n%s\n' "$findings"

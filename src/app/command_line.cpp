@@ -1,9 +1,11 @@
-#include "platform/command_line.h"
+#include "app/command_line.h"
 
 #include <getopt.h>
 
 #include <algorithm>
 #include <functional>
+
+#include "platform/usage_texts.h"
 
 namespace kz417 {
 
@@ -11,50 +13,6 @@ namespace {
 
 constexpr std::string_view programName = "kz417-download";
 constexpr std::size_t noticeLength = 29;
-
-#ifdef _WIN32
-// Windows names COM ports, and has no pseudo-terminal for the stand-in
-// display of --simulate.
-constexpr const char* com1Help = "serial port for COM1 (default COM1)";
-constexpr const char* com2Help = "serial port for COM2 (default COM2)";
-constexpr const char* simulateHelp = "(Linux only) send to a stand-in display";
-constexpr std::string_view simulateRefused =
-    "'--simulate' is available on Linux only: the stand-in display needs a pseudo-terminal, which Windows has not";
-constexpr const char* endings =
-    "\n"
-    "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
-    "question), 1 when the tool cannot start (no usable console, or a port it\n"
-    "cannot use), 2 for a wrong command line or a definition refused, 129 when the\n"
-    "window was closed, 130 when Ctrl-C or Ctrl-Break ended --send.\n"
-    "On Windows, --simulate is not available: it is on Linux.\n"
-    "\n"
-    "Examples:\n"
-    "  kz417-download --list-ports         the COM ports of this computer\n"
-    "  kz417-download --com1 COM3          send through a USB adapter as COM1\n"
-    "  kz417-download --plan boat1.txt --record boat2.txt\n"
-    "                                      set up the next boat as the last one\n"
-    "  kz417-download --com1 COM3 --send \"3 INBOD 1\"\n"
-    "                                      send one definition from a script\n";
-#else
-constexpr const char* com1Help = "serial device for COM1 (default ttyS0 or a USB adapter)";
-constexpr const char* com2Help = "serial device for COM2 (default ttyS1 or a USB adapter)";
-constexpr const char* simulateHelp = "send to a stand-in display and tell what it received";
-// Empty: nothing is refused here.
-constexpr std::string_view simulateRefused;
-constexpr const char* endings =
-    "\n"
-    "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
-    "question), 1 when the tool cannot start (no usable terminal, or a device it\n"
-    "cannot use), 2 for a wrong command line or a definition refused, 128+N when\n"
-    "ended by signal N.\n"
-    "\n"
-    "Examples:\n"
-    "  kz417-download --simulate           try the whole job without hardware\n"
-    "  kz417-download --com1 /dev/ttyUSB0  send through a USB adapter as COM1\n"
-    "  kz417-download --plan boat1.txt --record boat2.txt\n"
-    "                                      set up the next boat as the last one\n"
-    "  kz417-download --send '3 INBOD 1'   send one definition from a script\n";
-#endif
 
 struct OptionEntry {
   const char* name;
@@ -143,10 +101,7 @@ std::string optionWord(const char* argument) {
 // How a device is named in the status bar: its last path part, except that
 // a pseudo-terminal keeps its "pts/" (the number alone says nothing).
 std::string deviceShortName(const std::string& path) {
-#ifdef _WIN32
-  // "\\.\COM3" is COM3.
-  if (path.rfind("\\\\.\\", 0) == 0) return path.substr(4);
-#endif
+  if (!devicePathPrefix.empty() && path.rfind(devicePathPrefix, 0) == 0) return path.substr(devicePathPrefix.size());
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return path;
   const std::string name = path.substr(slash + 1);
@@ -240,7 +195,7 @@ std::string usageText() {
     left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
     text += left + entry.help + "\n";
   }
-  text += endings;
+  text += usageEndings;
   return text;
 }
 

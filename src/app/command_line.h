@@ -4,15 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/serial_ports.h"
+
 namespace kz417 {
 
-#ifdef _WIN32
-inline constexpr const char* defaultCom1Device = "COM1";
-inline constexpr const char* defaultCom2Device = "COM2";
-#else
-inline constexpr const char* defaultCom1Device = "/dev/ttyS0";
-inline constexpr const char* defaultCom2Device = "/dev/ttyS1";
-#endif
 
 // What the command line asks for.
 struct CommandLine {

@@ -1,22 +1,25 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/tool_start.h"
 #include "console/operator_console.h"
 #include "console/screen_console.h"
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
 #include "link/device_uart.h"
-#include "platform/command_line.h"
-#include "platform/curses_terminal.h"
-#include "platform/monotonic_clock.h"
-#include "platform/serial_ports.h"
-#include "platform/simulated_display.h"
+#include "platform/linux/clock.h"
+#include "platform/linux/serial_device.h"
+#include "platform/linux/serial_ports.h"
+#include "platform/linux/simulated_display.h"
+#include "platform/linux/terminal.h"
 #include "platform/termination.h"
-#include "platform/tool_start.h"
-#include "platform/tty_device.h"
 
 namespace {
 
@@ -71,5 +74,11 @@ int main(int argc, char* argv[]) {
     if (options.simulate) return runSimulated(options, support);
     return run(options, portNotice(shownPortDevices(options)), support);
   };
+  platform.send.openLine = [] {
+    auto clock = std::make_unique<MonotonicClock>();
+    auto device = std::make_unique<TtyDevice>(*clock);
+    return SendLine{std::move(clock), std::move(device)};
+  };
+  platform.send.standardErrorIsTerminal = [] { return isatty(STDERR_FILENO) == 1; };
   return startTool(std::vector<std::string>(argv + 1, argv + argc), platform);
 }

@@ -1,23 +1,25 @@
 // kz417-download on Windows: the same dialogue and link as on Linux, on the
 // Win32 console, a COM port and the performance counter.
+#include <windows.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/tool_start.h"
 #include "console/operator_console.h"
 #include "console/screen_console.h"
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
 #include "link/device_uart.h"
-#include "platform/command_line.h"
 #include "platform/termination.h"
-#include "platform/tool_start.h"
-#include "platform/win32/com_port_device.h"
-#include "platform/win32/com_ports.h"
-#include "platform/win32/console_terminal.h"
-#include "platform/win32/performance_clock.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/serial_device.h"
+#include "platform/win32/serial_ports.h"
+#include "platform/win32/terminal.h"
 
 namespace {
 
@@ -50,6 +52,17 @@ int main(int argc, char* argv[]) {
   platform.screenUnusable = [] { return ConsoleTerminal::unusableReason(); };
   platform.runDialogue = [](const CommandLine& options, const DialogueSupport& support) {
     return run(options, portNotice(options), support);
+  };
+  platform.send.openLine = [] {
+    auto clock = std::make_unique<PerformanceClock>();
+    auto device = std::make_unique<ComPortDevice>(*clock);
+    return SendLine{std::move(clock), std::move(device)};
+  };
+  // A console it can draw in: GetFileType would count NUL as a character
+  // device too.
+  platform.send.standardErrorIsTerminal = [] {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
   };
   return startTool(std::vector<std::string>(argv + 1, argv + argc), platform);
 }

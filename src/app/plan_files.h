@@ -5,8 +5,9 @@
 #include <variant>
 #include <vector>
 
+#include "app/command_line.h"
 #include "plan/download_record.h"
-#include "platform/command_line.h"
+#include "platform/text_files.h"
 
 namespace kz417 {
 
@@ -44,11 +45,6 @@ class RecordFile : public DownloadRecord {
   void recordDownload(const SentenceDefinition& definition, int portNumber, const DownloadOutcome& outcome) override;
 
  private:
-#ifdef _WIN32
-  using FileHandle = void*;  // a HANDLE
-#else
-  using FileHandle = int;  // a descriptor
-#endif
   RecordFile(std::string path, FileHandle file, CommandLine options);
   std::string path_;
   FileHandle file_;

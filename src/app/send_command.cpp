@@ -1,11 +1,5 @@
 // The one-shot sending of --send and the listing of --dry-run.
-#include "platform/send_command.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "app/send_command.h"
 
 #include <cstdio>
 #include <exception>
@@ -15,43 +9,19 @@
 #include "link/device_uart.h"
 #include "plan/definition_sender.h"
 #include "plan/frame_listing.h"
+#include "platform/serial_ports.h"
 #include "platform/termination.h"
 #include "sentence/definition_line.h"
-#ifdef _WIN32
-#include "platform/win32/com_port_device.h"
-#include "platform/win32/com_ports.h"
-#include "platform/win32/console_events.h"
-#include "platform/win32/performance_clock.h"
-#else
-#include "platform/monotonic_clock.h"
-#include "platform/serial_ports.h"
-#include "platform/tty_device.h"
-#endif
 
 namespace kz417 {
 
 namespace {
 
-#ifdef _WIN32
-using LineClock = PerformanceClock;
-using LineDevice = ComPortDevice;
-// A console it can draw in: GetFileType would count NUL as a character
-// device too.
-bool standardErrorIsTerminal() {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-}
-#else
-using LineClock = MonotonicClock;
-using LineDevice = TtyDevice;
-bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-#endif
-
 constexpr const char* programPrefix = "kz417-download: ";
 
 class StandardErrorProgress : public SendProgress {
  public:
-  explicit StandardErrorProgress(std::string device) : device_(std::move(device)), terminal_(standardErrorIsTerminal()) {}
+  StandardErrorProgress(std::string device, bool terminal) : device_(std::move(device)), terminal_(terminal) {}
 
   void frameSent(const SentenceDefinition& definition, int frameNumber) override {
     const std::string line = definitionLine(definition) + ": frame " + std::to_string(frameNumber) + " of 10";
@@ -87,19 +57,16 @@ class StandardErrorProgress : public SendProgress {
 }  // namespace
 
 int runSendCommand(const std::vector<SentenceDefinition>& definitions, const CommandLine& options,
-                   DownloadRecord* record) {
+                   DownloadRecord* record, const SendPlatform& platform) {
   installTerminationHandlers();
-#ifdef _WIN32
   // No question here takes Ctrl-C or Ctrl-Break as a key.
   breakEndsRun();
-#endif
-  StandardErrorProgress progress(portDevice(options, 1));
+  StandardErrorProgress progress(portDevice(options, 1), platform.standardErrorIsTerminal());
   std::optional<SendFailure> failure;
   try {
-    LineClock clock;
-    LineDevice device(clock);
-    DeviceUart uart(device, clock, [&options](int port) { return portDevice(options, port); });
-    failure = sendDefinitions(uart, clock, definitions, progress, record);
+    const SendLine line = platform.openLine();
+    DeviceUart uart(*line.device, *line.clock, [&options](int port) { return portDevice(options, port); });
+    failure = sendDefinitions(uart, *line.clock, definitions, progress, record);
   } catch (const RunEnded& end) {
     // A signal: the device was let go by the destructors.
     progress.endLine();

@@ -1,15 +1,15 @@
-#include "platform/tool_start.h"
+#include "app/tool_start.h"
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <variant>
 
+#include "app/command_line.h"
+#include "app/plan_files.h"
+#include "app/send_command.h"
 #include "console/run_ended.h"
 #include "dialogue/download_dialogue.h"
-#include "platform/command_line.h"
-#include "platform/plan_files.h"
-#include "platform/send_command.h"
 
 namespace kz417 {
 
@@ -61,7 +61,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
     }
     record = std::move(std::get<std::unique_ptr<RecordFile>>(opened));
   }
-  if (!options.sendDefinitions.empty()) return runSendCommand(given.definitions, options, record.get());
+  if (!options.sendDefinitions.empty()) return runSendCommand(given.definitions, options, record.get(), platform.send);
 
   if (const auto reason = platform.screenUnusable()) {
     std::fprintf(stderr, "%s\n", reason->c_str());

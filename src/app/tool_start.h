@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/send_command.h"
 #include "link/link_fault.h"
 
 namespace kz417 {
@@ -13,14 +14,15 @@ struct CommandLine;
 struct DialogueSupport;
 
 // What kz417-download's start does differently on each platform: how the
-// ports are listed and checked, whether the screens can be drawn, and the
-// dialogue itself.
+// ports are listed and checked, whether the screens can be drawn, the
+// dialogue itself, and what --send sends with.
 struct ToolPlatform {
   std::function<std::string()> portListing;
   // Why the device a port is named for cannot be used, if it cannot.
   std::function<std::optional<LinkFault>(const CommandLine& options, int port)> checkNamedPort;
   std::function<std::optional<std::string>()> screenUnusable;
   std::function<int(const CommandLine& options, const DialogueSupport& support)> runDialogue;
+  SendPlatform send;
 };
 
 // The whole run from the command line to the exit status, in the same order

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/own_terminal.h"
-#include "platform/receiver_settings.h"
+#include "platform/linux/own_terminal.h"
+#include "platform/linux/receiver_settings.h"
 
 namespace kz417 {
 namespace {

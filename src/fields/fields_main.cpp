@@ -17,7 +17,7 @@
 #include "fields/live_block.h"
 #include "fields/sentence_reader.h"
 #include "fields/table_text.h"
-#include "platform/companion_program.h"
+#include "platform/linux/companion_program.h"
 
 namespace kz417 {
 namespace {

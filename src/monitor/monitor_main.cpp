@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "link/frame_decoder.h"
-#include "platform/companion_program.h"
-#include "platform/receiving_line.h"
+#include "platform/linux/companion_program.h"
+#include "platform/linux/receiving_line.h"
 
 namespace kz417 {
 namespace {

@@ -4,9 +4,11 @@
 
 namespace kz417 {
 
-// SIGTERM, SIGHUP and SIGINT only set a flag: the terminal and the serial
-// device are restored on the main line, where every wait looks at the flag
-// (key reads, clock waits, device waits) and ends the run.
+// What ends a run from outside, on both platforms (the twins of
+// termination.cpp). SIGTERM, SIGHUP and SIGINT, or a closing console window,
+// only set a flag: the terminal and the serial device are restored on the
+// main line, where every wait looks at the flag (key reads, clock waits,
+// device waits) and ends the run.
 void installTerminationHandlers();
 
 // The signal that asked the run to end, if one did.
@@ -15,24 +17,9 @@ std::optional<int> terminationSignal();
 // Throws RunEnded with status 128 + signal once a terminating signal came.
 void throwIfTerminationRequested();
 
-// The Linux waits that a terminating signal cuts short (the clock's, the
-// key wait's). Looking at the flag and then sleeping would miss a signal
-// that comes in between until the sleep ends; these waits also watch a pipe
-// that the handler writes to, so a signal that came before the wait, or
-// during it, ends it at once.
-
-// Sleeps until CLOCK_MONOTONIC reads DEADLINE (seconds) or later, never
-// less. False when a terminating signal ended the sleep, or had come before.
-bool sleepUntilUnlessTerminated(double deadline);
-
-enum class InputWait {
-  Ready,       // the descriptor can be read, or has hung up
-  Elapsed,     // the deadline passed, or another signal came: look again
-  Terminated,  // a terminating signal came
-};
-
-// Waits until DESCRIPTOR can be read, CLOCK_MONOTONIC reads DEADLINE, or a
-// signal comes, whichever is first.
-InputWait waitForInputUnlessTerminated(int descriptor, double deadline);
+// For a run with no questions (--send): the keys that break a question off
+// end the run instead, with status 130 (Ctrl-C and Ctrl-Break on Windows;
+// on Linux SIGINT does so already).
+void breakEndsRun();
 
 }  // namespace kz417

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "app/plan_files.h"
 #include "plan/definition_list.h"
-#include "platform/plan_files.h"
 #include "sentence/definition_line.h"
 
 namespace kz417 {

@@ -1,10 +1,10 @@
-#include "platform/monotonic_clock.h"
+#include "platform/linux/clock.h"
 
 #include <sys/prctl.h>
 
 #include <ctime>
 
-#include "platform/termination.h"
+#include "platform/linux/termination.h"
 
 namespace kz417 {
 

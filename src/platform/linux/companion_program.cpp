@@ -1,4 +1,4 @@
-#include "platform/companion_program.h"
+#include "platform/linux/companion_program.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/own_terminal.h"
+#include "platform/linux/own_terminal.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

@@ -1,4 +1,4 @@
-#include "platform/receiver_settings.h"
+#include "platform/linux/receiver_settings.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/receiving_line.h"
+#include "platform/linux/receiving_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,10 +14,10 @@
 
 #include "link/frame_decoder.h"
 #include "link/link_fault.h"
-#include "platform/monotonic_clock.h"
-#include "platform/own_terminal.h"
-#include "platform/receiver_settings.h"
-#include "platform/tty_device.h"
+#include "platform/linux/clock.h"
+#include "platform/linux/own_terminal.h"
+#include "platform/linux/receiver_settings.h"
+#include "platform/linux/serial_device.h"
 
 namespace kz417 {
 namespace {

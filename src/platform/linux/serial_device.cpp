@@ -1,4 +1,4 @@
-#include "platform/tty_device.h"
+#include "platform/linux/serial_device.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "link/serial_port.h"
-#include "platform/monotonic_clock.h"
-#include "platform/own_terminal.h"
+#include "platform/linux/clock.h"
+#include "platform/linux/own_terminal.h"
 
 namespace kz417 {
 

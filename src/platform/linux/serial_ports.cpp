@@ -1,4 +1,4 @@
-#include "platform/serial_ports.h"
+#include "platform/linux/serial_ports.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "link/link_fault.h"
-#include "platform/tty_device.h"
+#include "platform/linux/serial_device.h"
 
 namespace kz417 {
 namespace {
@@ -100,6 +100,12 @@ std::array<std::string, 2> defaultPortDevices(const std::string& devRoot, const 
   }
   return devices;
 }
+
+const char* const defaultCom1Device = "/dev/ttyS0";
+const char* const defaultCom2Device = "/dev/ttyS1";
+const std::string_view devicePathPrefix;
+
+std::string portDevice(const CommandLine& options, int portNumber) { return portDevice(options, portNumber, "/dev", "/sys"); }
 
 std::string portDevice(const CommandLine& options, int portNumber, const std::string& devRoot,
                        const std::string& sysRoot) {

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "app/command_line.h"
+#include "platform/serial_ports.h"
 
 namespace kz417 {
 
@@ -32,11 +33,9 @@ std::string serialPortListing(const std::vector<SerialPortEntry>& ports);
 std::array<std::string, 2> defaultPortDevices(const std::string& devRoot = "/dev",
                                               const std::string& sysRoot = "/sys");
 
-// The device a COM port (1 or 2) leads to now: the one named with --com1 or
-// --com2, else the default as present at this moment, so an adapter plugged
-// in while the tool runs is found at the next set-up.
-std::string portDevice(const CommandLine& options, int portNumber, const std::string& devRoot = "/dev",
-                       const std::string& sysRoot = "/sys");
+// portDevice (platform/serial_ports.h) with the roots of its own.
+std::string portDevice(const CommandLine& options, int portNumber, const std::string& devRoot,
+                       const std::string& sysRoot);
 
 // The command line with the devices as the status bar names them: what a
 // by-id link leads to (ttyUSB0 and ttyUSB1 tell two adapters apart where

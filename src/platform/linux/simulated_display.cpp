@@ -1,4 +1,4 @@
-#include "platform/simulated_display.h"
+#include "platform/linux/simulated_display.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "link/frame_decoder.h"
-#include "platform/receiving_line.h"
+#include "platform/linux/receiving_line.h"
 
 namespace kz417 {
 

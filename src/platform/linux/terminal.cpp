@@ -1,4 +1,4 @@
-#include "platform/curses_terminal.h"
+#include "platform/linux/terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -19,8 +19,8 @@
 
 #include "console/run_ended.h"
 #include "platform/cp437.h"
-#include "platform/monotonic_clock.h"
-#include "platform/termination.h"
+#include "platform/linux/clock.h"
+#include "platform/linux/termination.h"
 
 namespace kz417 {
 

@@ -1,4 +1,4 @@
-#include "platform/termination.h"
+#include "platform/linux/termination.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -120,5 +120,8 @@ InputWait waitForInputUnlessTerminated(int descriptor, double deadline) {
   }
   return InputWait::Elapsed;
 }
+
+// SIGINT ends a run with no questions as it ends every other.
+void breakEndsRun() {}
 
 }  // namespace kz417

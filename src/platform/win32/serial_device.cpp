@@ -1,4 +1,4 @@
-#include "platform/win32/com_port_device.h"
+#include "platform/win32/serial_device.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "link/serial_port.h"
-#include "platform/win32/performance_clock.h"
+#include "platform/win32/clock.h"
 
 namespace kz417 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/com_ports.h"
+#include "platform/win32/serial_ports.h"
 
 // clang-format off
 #include <windows.h>
@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <map>
+
+#include "app/command_line.h"
 
 namespace kz417 {
 
@@ -110,6 +112,12 @@ std::string comPortListing(std::vector<ComPortEntry> ports) {
   }
   return text;
 }
+
+// Windows numbers the ports: COM1 and COM2 are themselves.
+const char* const defaultCom1Device = "COM1";
+const char* const defaultCom2Device = "COM2";
+// "\\.\COM3" is COM3.
+const std::string_view devicePathPrefix = "\\\\.\\";
 
 std::string portDevice(const CommandLine& options, int portNumber) {
   return portNumber == 2 ? options.com2Device : options.com1Device;

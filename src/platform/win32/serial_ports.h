@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "platform/serial_ports.h"
 
 namespace kz417 {
 
@@ -19,9 +19,5 @@ std::vector<ComPortEntry> findComPorts();
 
 // The listing printed by --list-ports, one port a line.
 std::string comPortListing(std::vector<ComPortEntry> ports);
-
-// The port a COM port (1 or 2) of the dialogue leads to: the one named with
-// --com1 or --com2, else COM1 or COM2 itself (Windows numbers the ports).
-std::string portDevice(const CommandLine& options, int portNumber);
 
 }  // namespace kz417

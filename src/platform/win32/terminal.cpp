@@ -1,4 +1,4 @@
-#include "platform/win32/console_terminal.h"
+#include "platform/win32/terminal.h"
 
 #include <windows.h>
 
@@ -9,8 +9,8 @@
 #include "console/run_ended.h"
 #include "platform/cp437.h"
 #include "platform/termination.h"
-#include "platform/win32/console_events.h"
 #include "platform/win32/console_mapping.h"
+#include "platform/win32/termination.h"
 
 namespace kz417 {
 

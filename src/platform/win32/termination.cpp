@@ -8,7 +8,7 @@
 
 #include "console/run_ended.h"
 #include "platform/termination.h"
-#include "platform/win32/console_events.h"
+#include "platform/win32/termination.h"
 
 namespace kz417 {
 

@@ -9,10 +9,6 @@ namespace kz417 {
 bool takeBreakEvent();
 void dropBreakEvents();
 
-// For a run with no questions (--send): Ctrl-C and Ctrl-Break end it as
-// SIGINT does on Linux, with status 130.
-void breakEndsRun();
-
 // The console is as it was found: a handler waiting on a closing window may
 // let the process go.
 void consoleRestored();

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/monotonic_clock.h"
+#include "platform/linux/clock.h"
 
 namespace kz417 {
 namespace {

@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "link/download_frame.h"
-#include "link/serial_port.h"
 #include "console/run_ended.h"
 #include "link/device_uart.h"
-#include "platform/tty_device.h"
+#include "link/download_frame.h"
+#include "link/serial_port.h"
+#include "platform/linux/serial_device.h"
 #include "support/pseudo_terminal_pair.h"
 #include "support/test_doubles.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_ports.h"
+#include "platform/linux/serial_ports.h"
 
 namespace kz417 {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/cp437.h"
-#include "platform/curses_terminal.h"
+#include "platform/linux/terminal.h"
 
 namespace kz417 {
 namespace {

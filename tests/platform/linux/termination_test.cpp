@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "console/run_ended.h"
-#include "platform/monotonic_clock.h"
-#include "platform/termination.h"
+#include "platform/linux/clock.h"
+#include "platform/linux/termination.h"
 
 namespace kz417 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/performance_clock.h"
+#include "platform/win32/clock.h"
 
 namespace kz417 {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "link/link_fault.h"
-#include "platform/win32/com_port_device.h"
-#include "platform/win32/performance_clock.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/serial_device.h"
 
 namespace kz417 {
 namespace {

@@ -1,7 +1,7 @@
 // What --list-ports prints on Windows.
 #include <gtest/gtest.h>
 
-#include "platform/win32/com_ports.h"
+#include "platform/win32/serial_ports.h"
 
 namespace kz417 {
 namespace {

@@ -1,0 +1,25 @@
+// What kz417-download's --help and refusals say on Linux.
+#include "platform/usage_texts.h"
+
+namespace kz417 {
+
+const char* const com1Help = "serial device for COM1 (default ttyS0 or a USB adapter)";
+const char* const com2Help = "serial device for COM2 (default ttyS1 or a USB adapter)";
+const char* const simulateHelp = "send to a stand-in display and tell what it received";
+// Empty: nothing is refused here.
+const std::string_view simulateRefused;
+const char* const usageEndings =
+    "\n"
+    "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
+    "question), 1 when the tool cannot start (no usable terminal, or a device it\n"
+    "cannot use), 2 for a wrong command line or a definition refused, 128+N when\n"
+    "ended by signal N.\n"
+    "\n"
+    "Examples:\n"
+    "  kz417-download --simulate           try the whole job without hardware\n"
+    "  kz417-download --com1 /dev/ttyUSB0  send through a USB adapter as COM1\n"
+    "  kz417-download --plan boat1.txt --record boat2.txt\n"
+    "                                      set up the next boat as the last one\n"
+    "  kz417-download --send '3 INBOD 1'   send one definition from a script\n";
+
+}  // namespace kz417

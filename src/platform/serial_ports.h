@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kz417 {
+
+struct CommandLine;
+
+// What each platform calls its serial ports; the Linux and Win32 twins of
+// serial_ports.cpp define them, with the listing of the ports present.
+
+// The devices COM1 and COM2 stand for until the command line names others.
+extern const char* const defaultCom1Device;
+extern const char* const defaultCom2Device;
+
+// What a device's path begins with that the status bar leaves out (the
+// "\\.\" of "\\.\COM3"); empty where paths have no such prefix.
+extern const std::string_view devicePathPrefix;
+
+// The device a COM port (1 or 2) leads to now: the one named with --com1 or
+// --com2, else this platform's default as present at this moment, so an
+// adapter plugged in while the tool runs is found at the next set-up.
+std::string portDevice(const CommandLine& options, int portNumber);
+
+}  // namespace kz417

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+namespace kz417 {
+
+// The parts of kz417-download's --help and refusals that differ by
+// platform; the Linux and Win32 twins of usage_texts.cpp define them.
+extern const char* const com1Help;
+extern const char* const com2Help;
+extern const char* const simulateHelp;
+// Why --simulate is refused here; empty where it is not.
+extern const std::string_view simulateRefused;
+// The exit statuses and examples that end the usage.
+extern const char* const usageEndings;
+
+}  // namespace kz417

@@ -1,0 +1,29 @@
+// What kz417-download's --help and refusals say on Windows.
+#include "platform/usage_texts.h"
+
+namespace kz417 {
+
+// Windows names COM ports, and has no pseudo-terminal for the stand-in
+// display of --simulate.
+const char* const com1Help = "serial port for COM1 (default COM1)";
+const char* const com2Help = "serial port for COM2 (default COM2)";
+const char* const simulateHelp = "(Linux only) send to a stand-in display";
+const std::string_view simulateRefused =
+    "'--simulate' is available on Linux only: the stand-in display needs a pseudo-terminal, which Windows has not";
+const char* const usageEndings =
+    "\n"
+    "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
+    "question), 1 when the tool cannot start (no usable console, or a port it\n"
+    "cannot use), 2 for a wrong command line or a definition refused, 129 when the\n"
+    "window was closed, 130 when Ctrl-C or Ctrl-Break ended --send.\n"
+    "On Windows, --simulate is not available: it is on Linux.\n"
+    "\n"
+    "Examples:\n"
+    "  kz417-download --list-ports         the COM ports of this computer\n"
+    "  kz417-download --com1 COM3          send through a USB adapter as COM1\n"
+    "  kz417-download --plan boat1.txt --record boat2.txt\n"
+    "                                      set up the next boat as the last one\n"
+    "  kz417-download --com1 COM3 --send \"3 INBOD 1\"\n"
+    "                                      send one definition from a script\n";
+
+}  // namespace kz417
