@@ -1,5 +1,5 @@
 // The Windows COM port device on a COM port of the wine prefix linked to a
-// pseudo-terminal: win32_tests.exe drives the device (its
+// pseudo-terminal: platform_win32_tests.exe drives the device (its
 // ComPortDeviceOnALine tests), and this side reads the far end and the line
 // settings wine made of SetCommState.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ constexpr int portNumber = 8;
 
 WineResult runDeviceTest(const std::string& test, std::vector<std::string> environment = {}) {
   environment.push_back("KZ417_TEST_COM_PORT=COM" + std::to_string(portNumber));
-  return runUnderWine({windowsBuildFile("tests/win32_tests.exe"), "--gtest_filter=ComPortDeviceOnALine." + test},
+  return runUnderWine({windowsBuildFile("tests/platform_win32_tests.exe"), "--gtest_filter=ComPortDeviceOnALine." + test},
                       environment);
 }
 
