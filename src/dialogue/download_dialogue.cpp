@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/answer_input.h"
 #include "console/operator_console.h"
@@ -33,6 +35,10 @@ struct DownloadRun {
   std::optional<LinkFault> downloadFault;
   const DialogueSupport& support;
   std::size_t planned = 0;  // the plan's definition for this pass
+
+  bool followsPlan() const { return !support.plan.empty(); }
+  // Whether a definition of the plan is still to come after this pass's.
+  bool planGoesOn() const { return planned + 1 < support.plan.size(); }
 
   void record(const DownloadOutcome& outcome) {
     if (support.record) support.record->recordDownload(definition, port.portNumber, outcome);
@@ -90,8 +96,11 @@ DialogueStep portQuestion(DownloadRun& run) {
   // included. A device that cannot be set up sends the operator back to the
   // question, which then tells why.
   std::optional<LinkFault> notice;
+  // With a plan, the port of the pass before stands pre-typed, as the plan's
+  // own answers do; a port that could not be set up is chosen afresh.
+  std::string pretyped = run.followsPlan() && run.port.portNumber != 0 ? std::to_string(run.port.portNumber) : "";
   for (;;) {
-    run.port = askComPort(run.console, notice);
+    run.port = askComPort(run.console, notice, std::exchange(pretyped, {}));
     notice = programSerialLine(run.uart, run.port);
     if (!notice) return DialogueStep::SentenceQuestions;
   }
@@ -202,11 +211,15 @@ DialogueStep tryAgainQuestion(DownloadRun& run) {
 DialogueStep anotherQuestion(DownloadRun& run) {
   OperatorConsole& console = run.console;
   ScreenConsole& screen = console.screen;
+  // With a plan the answer stands pre-typed: "Y" while its definitions go
+  // on, "N" once the last is stored, so Enter alone walks the plan and ends it.
+  std::string_view pretyped;
+  if (run.followsPlan()) pretyped = run.planGoesOn() ? "Y" : "N";
   for (;;) {
     clearRows(screen, 22, 23);
     screen.moveCursor(22, 1);
     screen.writeText(" Would you like to download another sentence (Y/N): ");
-    const std::string answer = askUpperCase(console);
+    const std::string answer = upperCase(readAnswer(console, std::exchange(pretyped, {})));
     // Empty: rows 4 to 21 keep the last sentence screen.
     if (answer.empty()) continue;
     clearRows(screen, 4, 22);

@@ -2,6 +2,8 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/answer_input.h"
 #include "console/answer_value.h"
@@ -43,21 +45,24 @@ SerialPort serialPortFor(int portNumber) {
   return port;
 }
 
-SerialPort askComPort(OperatorConsole& console, const std::optional<LinkFault>& notice) {
+SerialPort askComPort(OperatorConsole& console, const std::optional<LinkFault>& notice, std::string_view pretyped) {
   ScreenConsole& screen = console.screen;
   for (;;) {
     clearRows(screen, questionRow, 22);
-    if (notice) writeNotice(screen, noticeFirstRow, noticeLastRow, linkFaultText(*notice));
+    const int noticeRows = notice ? writeNotice(screen, noticeFirstRow, noticeLastRow, linkFaultText(*notice)) : 0;
     screen.moveCursor(questionRow, 1);
     screen.setColour(colourGrey);
     screen.writeText(portPrompt);
 
-    const std::string answer = readAnswer(console);
+    const std::string answer = readAnswer(console, std::exchange(pretyped, {}));
     // The value counts, not the text: 01 and 2.0 are ports 1 and 2, and
     // 1.00000001 is 1 once held in single precision.
     const std::optional<float> value = singlePrecision(answerValue(upperCase(answer)));
-    if (value == 1.0F) return serialPortFor(1);
-    if (value == 2.0F) return serialPortFor(2);
+    if (value != 1.0F && value != 2.0F) continue;
+    // The next screens clear only the rows they write: the notice goes with
+    // the question it stood under.
+    if (noticeRows > 0) clearRows(screen, noticeFirstRow, noticeFirstRow + noticeRows - 1);
+    return serialPortFor(value == 1.0F ? 1 : 2);
   }
 }
 

@@ -101,6 +101,8 @@ const EditCase editCases[] = {
     {"CtrlLeftWordsAreLettersAndDigits", {"x1_Y2", ctrl('B')}, "x1_Y2", "Q? x1_Y2", 3},
     {"CtrlRightToStartOfNextWord", {"one two", K::Home, K::CtrlRight, "T"}, "one Two", "Q? one Two", 5},
     {"CtrlFFromBlanksToWord", {"a   b", K::Home, K::Right, ctrl('F')}, "a   b", "Q? a   b", 4},
+    // No word after it: the edit position stays, and the next key overwrites there.
+    {"CtrlRightInTheLastWordStays", {"one two", K::Left, K::Left, K::CtrlRight, "X"}, "one tXo", "Q? one tXo", 6},
 
     {"CtrlEndDeletesToEnd", {"abcdef", K::Left, K::Left, K::Left, K::CtrlEnd}, "abc", "Q? abc", 3},
     {"CtrlEDeletesToEnd", {"abcdef", K::Home, K::Right, ctrl('E')}, "a", "Q? a", 1},

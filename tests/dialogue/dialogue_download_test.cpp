@@ -122,6 +122,28 @@ TEST(DialogueLinkFaults, SetUpFaultAsksForThePortAgainWithTheReason) {
   EXPECT_EQ(run.device.recorder.sentBytes(0x2F8).size(), 100u);
 }
 
+// Why the first port could not be used stands on rows 6 on; once the other
+// port is taken, no later screen shows any of it.
+TEST(DialogueLinkFaults, ThePortNoticeGoesWithThePortQuestion) {
+  DialogueRun run(toPortQuestion() +
+                  Script{{Q::Port, "1"}, {Q::Port, "2"}, {Q::Slot, "3"}, {Q::Address, "inbod"}, {Q::CommaCount, "1"}} +
+                  sentAndDone);
+  run.device.failingSetUps = 1;
+  ASSERT_EQ(run.run(), 0);
+  ASSERT_EQ(run.questionsAsked(), run.questionsScripted());
+  ASSERT_NE(rowText(run.promptOf(Q::Port, 1), 7), "") << "the notice takes more than one row";
+
+  const ScreenConsole& slot = run.promptOf(Q::Slot);
+  for (int row = 6; row <= 23; ++row) EXPECT_EQ(rowText(slot, row), "") << row;
+  const ScreenConsole& address = run.promptOf(Q::Address);
+  EXPECT_EQ(rowText(address, 6), "");
+  EXPECT_EQ(rowText(address, 7), " Enter in the address field of the NMEA sentence.");
+  EXPECT_EQ(rowText(address, 8), " E.g. If you wanted to store the sentence $INBOD, you would enter INBOD.");
+  EXPECT_EQ(rowText(address, 9), " For a Halvorn Proprietary Sentence enter PHLV.");
+  EXPECT_EQ(rowText(address, 10), " NOTE: Case is not important, maximum length allowed is 5 characters.");
+  EXPECT_EQ(rowText(address, 11), "");
+}
+
 const std::string tryAgainPrompt = " Do you want to try again (Y/N):";
 
 TEST(DialogueLinkFaults, DownloadStoppedByTheDeviceLeadsToTryAgainNotGood) {

@@ -29,23 +29,25 @@ Bytes slotAndPayload(const DialogueRun& run, std::size_t download) {
 const char* const slotPrompt = " Enter the memory location number for the new sentence (1 - 10): ";
 const char* const addressPrompt = " Enter the address field: $";
 const char* const commaPrompt = " Commas to count in: ";
+const char* const portPrompt = " Enter the COM port number to use (1 or 2) and press <ENTER>   : ";
+const char* const anotherPrompt = " Would you like to download another sentence (Y/N): ";
 
 // Enter alone accepts what stands pre-typed.
 const Script acceptAndStore = {{Q::Ready, "y"}, {Q::Good, "y"}};
 
 TEST(DialoguePlan, EnterAtEachQuestionStoresThePlanThenTheQuestionsStartEmpty) {
   DialogueRun run(toPortQuestion() +
-                  // 3 INBOD 1
+                  // 3 INBOD 1; the port typed on the first pass only
                   Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} + acceptAndStore +
-                  Script{{Q::Another, "y"}, {Q::Instructions, ""}} +
+                  Script{{Q::Another, ""}, {Q::Instructions, ""}} +
                   // 5 IIXDR C 2
-                  Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::TransducerType, ""}, {Q::CommaCount, ""}} +
-                  acceptAndStore + Script{{Q::Another, "y"}, {Q::Instructions, ""}} +
-                  // 6 PHLV 6
-                  Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::ProductCode, ""}} + acceptAndStore +
-                  Script{{Q::Another, "y"}, {Q::Instructions, ""}} +
-                  // Used up: typed as ever.
-                  standardPass("1", "4", "iimtw", "2") + acceptAndStore + Script{{Q::Another, "n"}});
+                  Script{{Q::Port, ""}, {Q::Slot, ""}, {Q::Address, ""}, {Q::TransducerType, ""}, {Q::CommaCount, ""}} +
+                  acceptAndStore + Script{{Q::Another, ""}, {Q::Instructions, ""}} +
+                  // 6 PHLV 6, the last: "N" stands offered, typed over here
+                  Script{{Q::Port, ""}, {Q::Slot, ""}, {Q::Address, ""}, {Q::ProductCode, ""}} + acceptAndStore +
+                  Script{{Q::Another, "\by"}, {Q::Instructions, ""}} +
+                  // Used up: typed as ever, but for the port of the pass before.
+                  standardPass("", "4", "iimtw", "2") + acceptAndStore + Script{{Q::Another, ""}});
   run.support.plan = planOf({"3 INBOD 1", "5 IIXDR C 2", "6 PHLV 6"});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
@@ -70,6 +72,13 @@ TEST(DialoguePlan, EnterAtEachQuestionStoresThePlanThenTheQuestionsStartEmpty) {
       {Q::Slot, 3, 5, slotPrompt},
       {Q::Address, 3, 12, addressPrompt},
       {Q::CommaCount, 2, 8, commaPrompt},
+      {Q::Port, 0, 4, portPrompt},
+      {Q::Port, 1, 4, std::string(portPrompt) + "1"},
+      {Q::Port, 3, 4, std::string(portPrompt) + "1"},
+      {Q::Another, 0, 22, std::string(anotherPrompt) + "Y"},
+      {Q::Another, 1, 22, std::string(anotherPrompt) + "Y"},
+      {Q::Another, 2, 22, std::string(anotherPrompt) + "N"},
+      {Q::Another, 3, 22, std::string(anotherPrompt) + "N"},
   };
   for (const auto& p : pretyped) {
     SCOPED_TRACE(p.text);
@@ -83,7 +92,7 @@ TEST(DialoguePlan, EnterAtEachQuestionStoresThePlanThenTheQuestionsStartEmpty) {
 
 TEST(DialoguePlan, APretypedAnswerCanBeEditedFirst) {
   // Backspace over the pre-typed 3 and 1, then 7 and 12 typed.
-  DialogueRun run(toPortQuestion() + standardPass("1", "\b7", "", "\b12") + acceptAndStore + Script{{Q::Another, "n"}});
+  DialogueRun run(toPortQuestion() + standardPass("1", "\b7", "", "\b12") + acceptAndStore + Script{{Q::Another, ""}});
   run.support.plan = planOf({"3 INBOD 1"});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
@@ -94,7 +103,7 @@ TEST(DialoguePlan, APretypedAnswerCanBeEditedFirst) {
 TEST(DialoguePlan, AnEditThatChangesTheKindGetsOnlyTheAnswersThatKindAsks) {
   // The address edited from INBOD to PHLV: the product code starts empty.
   DialogueRun run(toPortQuestion() + Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, "\b\b\b\b\bphlv"}, {Q::ProductCode, "2"}} +
-                  acceptAndStore + Script{{Q::Another, "n"}});
+                  acceptAndStore + Script{{Q::Another, ""}});
   run.support.plan = planOf({"3 INBOD 1"});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
@@ -106,12 +115,12 @@ TEST(DialoguePlan, OnlyAYesToAnotherSentenceMovesOn) {
   // "N" at Ready, then not good and a retry: the same definition each time.
   DialogueRun run(toPortQuestion() +
                   Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}, {Q::Ready, "n"}} +
-                  Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}, {Q::Ready, "y"}} +
+                  Script{{Q::Port, ""}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}, {Q::Ready, "y"}} +
                   Script{{Q::Good, "n"}, {Q::TryAgain, "y"}, {Q::Instructions, ""}} +
-                  Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} + acceptAndStore +
-                  Script{{Q::Another, "y"}, {Q::Instructions, ""}} +
-                  Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} + acceptAndStore +
-                  Script{{Q::Another, "n"}});
+                  Script{{Q::Port, ""}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} + acceptAndStore +
+                  Script{{Q::Another, ""}, {Q::Instructions, ""}} +
+                  Script{{Q::Port, ""}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} + acceptAndStore +
+                  Script{{Q::Another, ""}});
   run.support.plan = planOf({"3 INBOD 1", "4 IIMTW 2"});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
@@ -119,6 +128,22 @@ TEST(DialoguePlan, OnlyAYesToAnotherSentenceMovesOn) {
   EXPECT_EQ(slotAndPayload(run, 0), slotAndPayload(run, 1));
   EXPECT_EQ(slotAndPayload(run, 1), (Bytes{'2', 73, 78, 66, 79, 68, 1, 49}));
   EXPECT_EQ(slotAndPayload(run, 2), (Bytes{'3', 73, 73, 77, 84, 87, 2, 50}));
+}
+
+TEST(DialoguePlan, ThePortOfThePassBeforeIsOfferedAndAFailedOneIsNot) {
+  // COM2 on the first pass, taken with Enter on the second; when the device
+  // cannot be set up, the question comes back empty.
+  DialogueRun run(toPortQuestion() + Script{{Q::Port, "2"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} +
+                  acceptAndStore + Script{{Q::Another, ""}, {Q::Instructions, ""}} +
+                  Script{{Q::Port, ""}, {Q::Port, "2"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} +
+                  acceptAndStore + Script{{Q::Another, ""}});
+  run.support.plan = planOf({"3 INBOD 1", "4 IIMTW 2"});
+  run.device.failFromWrite = 6 + 100;  // the second pass's set-up
+  ASSERT_EQ(run.run(), 0);
+  EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
+  EXPECT_EQ(run.device.recorder.sentBytes(0x2F8).size(), 200u);
+  EXPECT_EQ(rowText(run.promptOf(Q::Port, 1), 4), std::string(portPrompt) + "2");
+  EXPECT_EQ(rowText(run.promptOf(Q::Port, 2), 4), std::string(portPrompt).substr(0, 64));
 }
 
 TEST(DialogueRecord, EachOutcomeIsToldBeforeTheNextQuestion) {

@@ -215,8 +215,11 @@ TEST(RecordE2E, ARecordThatCannotBeKeptIsRefusedBeforeAnythingElse) {
   EXPECT_EQ(run.standardOutput(), "");
 }
 
-// The second boat set up from the record of the first: Enter at each
-// sentence question, Y at Ready, 'Good' and another sentence.
+// The second boat set up from the record of the first, as README tells it:
+// Enter at the instructions, the port (on the second pass already offered),
+// Enter at each sentence question, Y at Ready and 'Good', and Enter at the
+// another-sentence question, where "Y" stands offered while the plan goes on
+// and "N" after its last definition.
 TEST(PlanE2E, TheSecondBoatFromTheRecordOfTheFirst) {
   TempDirectory directory;
   const std::string boat1 = directory.path() + "/boat1.txt";
@@ -238,36 +241,37 @@ TEST(PlanE2E, TheSecondBoatFromTheRecordOfTheFirst) {
   };
   const struct {
     std::vector<ScreenState> pretyped;  // each question as it stands before Enter
+    std::string another;                // the answer offered at the another-sentence question
   } passes[] = {
       {{standing(5, slotPrompt + " 3"), standing(12, " Enter the address field: $INBOD"),
-        standing(8, commaPrompt + " 1")}},
-      {{standing(5, slotPrompt + " 5"), standing(12, " Enter the address field: $IIXDR"),
+        standing(8, commaPrompt + " 1")},
+       "Y"},
+      {{standing(4, portPrompt + " 1"), standing(5, slotPrompt + " 5"), standing(12, " Enter the address field: $IIXDR"),
         standing(14, " Enter the Transducer type (e.g. Temperature='C'): $IIXDR,C"),
-        standing(8, commaPrompt + " 2")}},
+        standing(8, commaPrompt + " 2")},
+       "N"},
   };
   bool first = true;
   for (const auto& pass : passes) {
-    if (!first) {
+    if (first) {
+      answer(session, "1");
+    } else {
       ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
       session.press(VTERM_KEY_ENTER);
-      ASSERT_TRUE(session.waitForText(4, portPrompt)) << session.screenDump();
     }
     first = false;
-    answer(session, "1");
     for (const ScreenState& question : pass.pretyped) {
-      ASSERT_TRUE(session.waitForScreen(question));
+      ASSERT_TRUE(session.waitForScreen(question)) << session.screenDump();
       session.press(VTERM_KEY_ENTER);
     }
     ASSERT_TRUE(session.waitForText(22, readyPrompt)) << session.screenDump();
     answer(session, "y");
     ASSERT_TRUE(session.waitForText(22, goodPrompt, 20s)) << session.screenDump();
     answer(session, "y");
-    ASSERT_TRUE(session.waitForText(22, anotherPrompt)) << session.screenDump();
-    answer(session, "y");
+    ASSERT_TRUE(session.waitForScreen(standing(22, anotherPrompt + " " + pass.another))) << session.screenDump();
+    session.press(VTERM_KEY_ENTER);
   }
-  // The plan is used up: the next pass starts empty, and the operator ends.
-  ASSERT_TRUE(session.waitForText(19, "c)  Press <ENTER> to continue:")) << session.screenDump();
-  answer(session, "quit");
+  // Enter at the offered "N" ends the run.
   EXPECT_EQ(session.waitForExit(), 0);
 
   const std::string report = contentsOf(options.stdoutPath);

@@ -135,7 +135,8 @@ TEST(WindowsSend, CtrlCInTheMiddleEndsTheRunAsOnLinuxAndTheDownloadIsRecordedAsS
 }
 
 // The dialogue with the plan's answers pre-typed: Enter at each sentence
-// question, and the download kept in the record as good.
+// question and at the another-sentence question, and the download kept in
+// the record as good.
 TEST(WindowsPlan, TheNextBoatFromTheRecordOfTheLastWithEnterAtEachQuestion) {
   Scratch scratch;
   const std::string plan = scratch.file("boat1.txt");
@@ -158,8 +159,11 @@ TEST(WindowsPlan, TheNextBoatFromTheRecordOfTheLastWithEnterAtEachQuestion) {
   ASSERT_TRUE(session.waitForText(22, goodPrompt, 20s)) << session.screenDump();
   ASSERT_TRUE(line.waitForBytes(100)) << line.arrived().size() << " bytes";
   answer(session, "y");
-  ASSERT_TRUE(session.waitForText(22, anotherPrompt)) << session.screenDump();
-  answer(session, "n");
+  // The plan's one definition stored: "N" stands offered, and Enter ends the run.
+  const std::string another = anotherPrompt + " N";
+  ASSERT_TRUE(session.waitForScreen(ScreenState().row(22, another).cursor(22, static_cast<int>(another.size()) + 1)))
+      << session.screenDump();
+  session.press(VTERM_KEY_ENTER);
   ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
 
   std::vector<std::uint8_t> values;
