@@ -1,5 +1,6 @@
 # Bash completion for kz417-download, kz417-monitor and kz417-fields: the
-# options as each program's --help lists them; for a DEVICE the serial
+# options as each program's --help lists them; for a RATE the rates its help
+# names; for a DEVICE the serial
 # devices present as kz417-download --list-ports shows them, and for the
 # device or recording that kz417-monitor and kz417-fields read those and
 # file names. Installed once under each program's name, so bash-completion
@@ -23,6 +24,27 @@ _kz417_options() {
       printf '%s %s\n' "$name" "$argument"
     done
   done < <(LC_ALL=C "$1" --help 2>/dev/null)
+}
+
+# The whole numbers that an option's help names for its argument, the lines
+# it goes on in included ("-b, --baud RATE  the device's speed: 4800
+# (default), 9600, ..."): the values the program takes.
+_kz417_values() {
+  local program=$1 option=$2 line word inside=
+  local -a words
+  while IFS= read -r line; do
+    if [[ $line =~ ^\ +(-[^ ,]+(, -[^ ,]+)*) ]]; then
+      inside=
+      [[ ", ${BASH_REMATCH[1]}," == *", $option,"* ]] && inside=1
+    elif [[ ! $line =~ ^\ {8} ]]; then
+      inside=
+    fi
+    [[ -n $inside ]] || continue
+    IFS=" " read -ra words <<<"${line//[,()]/ }"
+    for word in "${words[@]}"; do
+      [[ $word =~ ^[0-9]+$ ]] && printf '%s\n' "$word"
+    done
+  done < <(LC_ALL=C "$program" --help 2>/dev/null)
 }
 
 # The serial devices present: the paths that begin the lines of the listing.
@@ -80,6 +102,9 @@ _kz417_complete() {
     FILE)
       compopt -o filenames 2>/dev/null
       COMPREPLY=($(compgen -f -- "$current"))
+      ;;
+    RATE)
+      COMPREPLY=($(compgen -W "$(_kz417_values "$1" "$previous")" -- "$current"))
       ;;
   esac
   return 0

@@ -36,7 +36,11 @@ expect $'--downloads\n--gap\n--help\n--pty\n--quiet\n--tolerance\n--version' "$m
 expect '' "$download" --simulate ''
 expect '' "$monitor" --gap ''
 expect $'--baud\n--help\n--once\n--seconds\n--version' "$fields" --
-expect '' "$fields" -b ''
+# The rates kz417-fields takes, as its --help names them.
+expect $'115200\n19200\n38400\n4800\n57600\n9600' "$fields" --baud ''
+expect '9600' "$fields" -b 9
+expect $'115200\n19200\n38400\n4800\n57600\n9600' "$fields" --baud =
+expect '' "$fields" --seconds ''
 
 # A kz417-download whose listing is known; kz417-monitor beside it.
 scratch=$(mktemp -d)

@@ -189,6 +189,23 @@ TEST(DialogueRecord, ADownloadASignalCutsShortIsRecordedAsStopped) {
             (std::vector<std::string>{"3 INBOD 1  COM1  stopped: the tool was ended during the download"}));
 }
 
+// No key is read while the frames go out: Ctrl-C typed then waits, the
+// download finishes whole, and the run ends at the 'Good' question.
+TEST(DialogueRecord, CtrlCDuringADownloadLetsItFinishThenBreaks) {
+  DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}});
+  run.t.keyboard.press(characterKey(3));
+  run.t.keyboard.markTypedLater();
+  run.t.keyboard.type("x");  // pressed once the break message shows
+  KeptRecord record;
+  run.support.record = &record;
+  ASSERT_EQ(run.run(), 0);
+  EXPECT_EQ(run.completeDownloads(), 1);
+  EXPECT_EQ(run.device.frameBytes().size(), 100u);
+  EXPECT_EQ(rowText(run.t.screen, 22), " Did the display on the KZ-417 show 'Good' (Y/N): *Break*");
+  EXPECT_EQ(rowText(run.t.screen, 23), "Hit any key to return to system");
+  EXPECT_EQ(record.entries, (std::vector<std::string>{"3 INBOD 1  COM1  sent, not confirmed"}));
+}
+
 TEST(DialogueRecord, AnAnswerThatEndsTheRunAtTheGoodQuestionIsRecordedUnconfirmed) {
   DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "x"}});
   KeptRecord record;

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The manual pages as man shows them on an 80-column terminal: each example
+# command on one line as written, no line wider than the terminal, and SEE
+# ALSO naming the other two programs.
+# Argument: the folder of the pages.
+set -uo pipefail
+pages=$1
+programs=(kz417-download kz417-monitor kz417-fields)
+failures=0
+
+fail() {
+  printf 'FAILED: %s\n' "$*"
+  failures=$((failures + 1))
+}
+
+for program in "${programs[@]}"; do
+  page=$pages/$program.1
+  shown=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man -E UTF-8 -l "$page" 2>&1 | col -b)
+  [[ -n $shown ]] || { fail "$program: man shows nothing"; continue; }
+
+  while IFS= read -r line; do
+    ((${#line} <= 80)) || fail "$program: a line of ${#line} columns: $line"
+  done <<<"$shown"
+
+  # The example commands: in EXAMPLES, the bold line that opens a tagged
+  # paragraph (.TP) or a block set as written (.nf), without groff's escapes.
+  trimmed=$(sed 's/^ *//' <<<"$shown")
+  while IFS= read -r command; do
+    grep -qxF -- "$command" <<<"$trimmed" || fail "$program: the example is not on one line as written: $command"
+  done < <(sed -n '/^\.SH EXAMPLES/,/^\.SH SEE/p' "$page" |
+           awk '(previous == ".TP" || previous == ".nf") && /^\.B kz417-/ { print substr($0, 4) } { previous = $0 }' |
+           sed -e 's/\\-/-/g' -e 's/\\%//g' -e 's/\\e/\\/g')
+
+  see_also=$(sed -n '/^SEE ALSO/,/^[^ ]/p' <<<"$shown")
+  for other in "${programs[@]}"; do
+    [[ $other == "$program" ]] && continue
+    grep -qF "$other(1)" <<<"$see_also" || fail "$program: SEE ALSO does not name $other(1)"
+  done
+done
+
+[[ $failures -eq 0 ]] && echo "manual pages: every case as expected"
+exit $((failures > 0))
