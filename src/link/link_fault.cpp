@@ -39,15 +39,23 @@ std::string secondsText(double seconds) {
   return text;
 }
 
-std::string permissionAdvice(const LinkFault& fault) {
-  if (fault.group.empty())
-    return "Only the superuser may open it: give the device to a group such as dialout, or name another with " +
-           comOption(fault) + " DEVICE.";
+// Who may open the device, in the words of both the message and a
+// listing's note.
+std::string whoMayOpen(const LinkFault& fault) {
+  if (fault.group.empty()) return "only the superuser may open it";
   if (fault.groupNeedsNewLogin)
-    return "The user is in the " + fault.group +
-           " group, but this session started before that: log out and in again.";
-  return "The user needs to be in the " + fault.group + " group: sudo usermod -aG " + fault.group +
-         " \"$USER\", then log out and in again.";
+    return "the user is in the " + fault.group + " group, but this session started before that";
+  return "the user needs to be in the " + fault.group + " group";
+}
+
+std::string permissionAdvice(const LinkFault& fault) {
+  std::string advice = whoMayOpen(fault);
+  advice[0] = static_cast<char>(advice[0] - 'a' + 'A');
+  if (fault.group.empty())
+    return advice + ": give the device to a group such as dialout, or name another with " + comOption(fault) +
+           " DEVICE.";
+  if (fault.groupNeedsNewLogin) return advice + ": log out and in again.";
+  return advice + ": sudo usermod -aG " + fault.group + " \"$USER\", then log out and in again.";
 }
 
 struct Words {
@@ -101,11 +109,7 @@ std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording) {
   return words.text;
 }
 
-std::string permissionNote(const LinkFault& fault) {
-  if (fault.group.empty()) return "not allowed: only the superuser may open it";
-  if (fault.groupNeedsNewLogin) return "not allowed until this session is in the " + fault.group + " group: log out and in again";
-  return "not allowed: the user must be in the " + fault.group + " group";
-}
+std::string permissionNote(const LinkFault& fault) { return "not allowed: " + whoMayOpen(fault); }
 
 std::string startUpRefusal(const LinkFault& fault) {
   return "kz417-download cannot use " + portName(fault) + ": " +

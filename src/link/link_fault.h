@@ -59,7 +59,8 @@ enum class LinkFaultWording {
 std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording = LinkFaultWording::Sentence);
 
 // A NoPermission fault as a short note after a device's name in a listing:
-// "not allowed: the user must be in the dialout group".
+// "not allowed: the user needs to be in the dialout group", in the words of
+// the whole message.
 std::string permissionNote(const LinkFault& fault);
 
 // A device named on the command line that cannot be used, as the one line

@@ -51,7 +51,7 @@ if [[ \${1:-} == --list-ports ]]; then
   echo "/dev/serial/by-id/usb-Example_Serial_B2-if00-port0 -> /dev/ttyUSB1"
   echo "/dev/serial/by-id/usb-Gone_C3-if00-port0 -> (nothing: a broken link)"
   echo "/dev/ttyS0"
-  echo "/dev/ttyUSB1  (not allowed: the user must be in the dialout group)"
+  echo "/dev/ttyUSB1  (not allowed: the user needs to be in the dialout group)"
   exit 0
 fi
 exec "$download" "\$@"

@@ -86,6 +86,25 @@ TEST_P(LinkFaultWords, SayTheDeviceTheCauseAndWhatToDo) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LinkFaultWords, ::testing::ValuesIn(wordsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A listing's note says what the whole message says, in the same words.
+TEST(LinkFaultWords, APermissionNoteIsTheMessagesOwnWords) {
+  const struct {
+    LinkFault fault;
+    std::string note;
+  } cases[] = {
+      {withGroup("dialout", false), "not allowed: the user needs to be in the dialout group"},
+      {withGroup("uucp", true), "not allowed: the user is in the uucp group, but this session started before that"},
+      {withGroup("", false), "not allowed: only the superuser may open it"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(permissionNote(c.fault), c.note);
+    // In the message they begin a sentence of their own.
+    std::string words = c.note.substr(std::string("not allowed: ").size());
+    words[0] = static_cast<char>(words[0] - 'a' + 'A');
+    EXPECT_NE(linkFaultText(c.fault).find(". " + words + ":"), std::string::npos) << words;
+  }
+}
+
 // After "Download stopped: " the words go on in small letters, but a
 // device's own name keeps its letters.
 TEST(LinkFaultWords, ContinuingASentenceBeginsSmallSaveForADeviceName) {
