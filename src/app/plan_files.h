@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "plan/download_record.h"
+#include "download/download_record.h"
 #include "platform/text_files.h"
 
 namespace kz417 {

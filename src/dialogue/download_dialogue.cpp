@@ -17,7 +17,7 @@
 #include "link/download_frame.h"
 #include "link/link_fault.h"
 #include "link/serial_port.h"
-#include "plan/download_record.h"
+#include "download/download_record.h"
 #include "sentence/definition_line.h"
 #include "sentence/sentence_definition.h"
 

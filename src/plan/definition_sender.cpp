@@ -7,7 +7,7 @@
 #include "link/download_frame.h"
 #include "link/serial_port.h"
 #include "link/uart.h"
-#include "plan/download_record.h"
+#include "download/download_record.h"
 
 namespace kz417 {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "plan/definition_list.h"
-#include "plan/download_record.h"
+#include "download/download_record.h"
 #include "plan/frame_listing.h"
 #include "sentence/definition_line.h"
 

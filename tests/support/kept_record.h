@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plan/download_record.h"
+#include "download/download_record.h"
 #include "sentence/definition_line.h"
 
 namespace kz417::testing {

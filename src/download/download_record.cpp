@@ -1,4 +1,4 @@
-#include "plan/download_record.h"
+#include "download/download_record.h"
 
 #include "sentence/definition_line.h"
 
