@@ -14,7 +14,8 @@
 #include "console/operator_notice.h"
 #include "console/run_ended.h"
 #include "console/screen_frame.h"
-#include "link/download_frame.h"
+#include "download/definition_download.h"
+#include "download/download_record.h"
 #include "link/link_fault.h"
 #include "link/serial_port.h"
 #include "download/download_record.h"
@@ -136,22 +137,13 @@ DialogueStep readyQuestion(OperatorConsole& console) {
 }
 
 DialogueStep transmission(DownloadRun& run) {
-  const Payload payload = buildPayload(run.definition);
   // The operator sees the downloading line for the whole download.
   run.console.display.show(run.console.screen);
-  try {
-    run.downloadFault =
-        sendDownloadFrames(run.uart, run.clock, run.port, run.definition.slotCharacter, run.definition.slotTerm, payload);
-  } catch (const RunEnded&) {
-    run.record({DownloadOutcome::Kind::Stopped, endedDuringDownload});  // a signal, in a pause
-    throw;
-  }
+  // Stopped, it is recorded as such.
+  run.downloadFault = sendDefinitionDownload(run.uart, run.clock, run.port, run.definition, run.support.record,
+                                             DownloadWait::FramesHandedOver);
   // A download that stopped is never taken for sent: no 'Good' question.
-  if (run.downloadFault) {
-    run.record({DownloadOutcome::Kind::Stopped, linkFaultText(*run.downloadFault, LinkFaultWording::ContinuingASentence)});
-    return DialogueStep::TryAgainQuestion;
-  }
-  return DialogueStep::GoodQuestion;
+  return run.downloadFault ? DialogueStep::TryAgainQuestion : DialogueStep::GoodQuestion;
 }
 
 DialogueStep goodQuestion(DownloadRun& run) {
@@ -239,10 +231,6 @@ DialogueStep anotherQuestion(DownloadRun& run) {
 }
 
 }  // namespace
-
-std::string downloadStoppedText(const LinkFault& fault) {
-  return "Download stopped: " + linkFaultText(fault, LinkFaultWording::ContinuingASentence);
-}
 
 void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock, const DialogueSupport& support) {
   DownloadRun run{console, uart, clock, {}, {}, {}, support};

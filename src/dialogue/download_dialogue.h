@@ -14,10 +14,6 @@ class Clock;
 class DownloadRecord;
 struct LinkFault;
 
-// Why a download stopped, and what that means, as the operator reads it.
-std::string downloadStoppedText(const LinkFault& fault);
-inline constexpr std::string_view downloadStoppedMeaning = "The display did not get the whole sentence.";
-
 // What --plan and --record add to the dialogue; left empty, it runs as ever.
 struct DialogueSupport {
   // Pre-typed at the sentence questions, one definition a pass: the next

@@ -14,8 +14,9 @@ class Clock;
 class Uart;
 struct SerialPort;
 
-// The frame, once for the whole system: the frame builder, the decoder that
-// reads frames back and the memory location question all take it from here.
+// The frame, once for the whole system: the frame builder and the decoder
+// that reads frames back take it from here, with what it carries (the slot
+// character and term, the payload) from sentence/payload.h.
 //
 // A download is ten frames of ten bytes: "$", the slot character, the seven
 // payload bytes, then the check byte in frame 1 and the repeat check byte in
@@ -34,12 +35,6 @@ inline constexpr double pauseAfterByte = 0.01;
 // frame's own pause before its "$", the pause after the byte before it
 // otherwise.
 constexpr double pauseBeforeByte(int index) { return index == 0 ? pauseBeforeFrame : pauseAfterByte; }
-
-// Memory locations 1 to 10: slot characters "0" to "9", slot terms 24 to 60.
-constexpr std::int16_t slotCharacterOf(int slot) { return static_cast<std::int16_t>(slot + 47); }
-constexpr std::int16_t slotTermOf(int slot) { return static_cast<std::int16_t>((slot - 1) * 4 + 24); }
-constexpr bool isSlotCharacter(int byte) { return byte >= slotCharacterOf(1) && byte <= slotCharacterOf(10); }
-constexpr int slotOfCharacter(int byte) { return byte - slotCharacterOf(1) + 1; }
 
 using DownloadFrame = std::array<std::uint8_t, downloadFrameLength>;
 

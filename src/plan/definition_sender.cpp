@@ -2,27 +2,16 @@
 // line set-up and download as the dialogue's, with no question between.
 #include "plan/definition_sender.h"
 
-#include "console/run_ended.h"
-#include "dialogue/download_dialogue.h"
+#include "download/definition_download.h"
+#include "download/download_record.h"
 #include "link/download_frame.h"
 #include "link/serial_port.h"
-#include "link/uart.h"
-#include "download/download_record.h"
 
 namespace kz417 {
 
 namespace {
 
 constexpr int sendingPort = 1;
-
-// A line status read returns once the device has sent everything handed to
-// it, or it fails: the run may end as soon as this says so.
-std::optional<LinkFault> waitUntilSent(Uart& uart, const SerialPort& port) {
-  while ((uart.readRegister(port.lineStatusAddress) & transmitHoldingEmpty) == 0) {
-    if (auto fault = uart.fault()) return fault;
-  }
-  return uart.fault();
-}
 
 }  // namespace
 
@@ -41,22 +30,10 @@ std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, const std::
   for (const SentenceDefinition& definition : definitions) {
     if (!first) waitSeconds(clock, static_cast<float>(pauseBetweenDownloads));
     first = false;
-    const Payload payload = buildPayload(definition);
-    std::optional<LinkFault> fault;
-    try {
-      fault = sendDownloadFrames(uart, clock, port, definition.slotCharacter, definition.slotTerm, payload,
-                                 [&](int frameNumber) { progress.frameSent(definition, frameNumber); });
-      if (!fault) fault = waitUntilSent(uart, port);
-    } catch (const RunEnded&) {
-      if (record) record->recordDownload(definition, sendingPort, {DownloadOutcome::Kind::Stopped, endedDuringDownload});
-      throw;
-    }
-    if (fault) {
-      if (record)
-        record->recordDownload(definition, sendingPort,
-                               {DownloadOutcome::Kind::Stopped, linkFaultText(*fault, LinkFaultWording::ContinuingASentence)});
+    // Stopped, it is recorded as such.
+    if (auto fault = sendDefinitionDownload(uart, clock, port, definition, record, DownloadWait::LastByteSent,
+                                            [&](int frameNumber) { progress.frameSent(definition, frameNumber); }))
       return SendFailure{*fault, true};
-    }
     if (record) record->recordDownload(definition, sendingPort, {DownloadOutcome::Kind::SentNotConfirmed, {}});
     progress.downloadSent(definition);
   }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "link/download_frame.h"
+#include "sentence/payload.h"
 
 namespace kz417 {
 
