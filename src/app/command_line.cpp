@@ -219,4 +219,10 @@ std::string portNotice(const CommandLine& options) {
   return notice;
 }
 
+std::string portDevice(const CommandLine& options, int portNumber) {
+  if (portNumber == 1 && options.com1Named) return options.com1Device;
+  if (portNumber == 2 && options.com2Named) return options.com2Device;
+  return defaultPortDevice(portNumber);
+}
+
 }  // namespace kz417

@@ -54,6 +54,10 @@ std::string versionText();
 // The line that follows an error message.
 std::string usageHint();
 
+// The device a COM port (1 or 2) leads to now: the one named with --com1 or
+// --com2, else the platform's default as present at this moment.
+std::string portDevice(const CommandLine& options, int portNumber);
+
 // The status bar's 29-character notice: which devices COM1 and COM2 lead to,
 // by the last part of their paths ("COM1 ttyS0  COM2 ttyUSB0").
 std::string portNotice(const CommandLine& options);

@@ -72,7 +72,10 @@ int main(int argc, char* argv[]) {
   platform.screenUnusable = [] { return CursesTerminal::unusableReason(); };
   platform.runDialogue = [](const CommandLine& options, const DialogueSupport& support) {
     if (options.simulate) return runSimulated(options, support);
-    return run(options, portNotice(shownPortDevices(options)), support);
+    CommandLine shown = options;
+    shown.com1Device = shownDevice(portDevice(options, 1));
+    shown.com2Device = shownDevice(portDevice(options, 2));
+    return run(options, portNotice(shown), support);
   };
   platform.send.openLine = [] {
     auto clock = std::make_unique<MonotonicClock>();

@@ -5,8 +5,6 @@
 
 namespace kz417 {
 
-struct CommandLine;
-
 // What each platform calls its serial ports; the Linux and Win32 twins of
 // serial_ports.cpp define them, with the listing of the ports present.
 
@@ -18,9 +16,9 @@ extern const char* const defaultCom2Device;
 // "\\.\" of "\\.\COM3"); empty where paths have no such prefix.
 extern const std::string_view devicePathPrefix;
 
-// The device a COM port (1 or 2) leads to now: the one named with --com1 or
-// --com2, else this platform's default as present at this moment, so an
-// adapter plugged in while the tool runs is found at the next set-up.
-std::string portDevice(const CommandLine& options, int portNumber);
+// The device a COM port (1 or 2) leads to when the command line names none,
+// as present at this moment, so an adapter plugged in while the tool runs
+// is found at the next set-up; empty where there is none.
+std::string defaultPortDevice(int portNumber);
 
 }  // namespace kz417

@@ -156,5 +156,13 @@ TEST(PortNotice, DeviceNamesInExactly29Columns) {
   }
 }
 
+// A device named on the command line is taken as it is, there or not; the
+// other port keeps the platform's default as present now.
+TEST(PortDevice, ANamedDeviceIsTakenAsItIs) {
+  const ParsedCommandLine parsed = parseCommandLine({"--com2", "/dev/ttyUSB7"});
+  EXPECT_EQ(portDevice(parsed.options, 2), "/dev/ttyUSB7");
+  EXPECT_EQ(portDevice(parsed.options, 1), defaultPortDevice(1));
+}
+
 }  // namespace
 }  // namespace kz417

@@ -105,27 +105,16 @@ const char* const defaultCom1Device = "/dev/ttyS0";
 const char* const defaultCom2Device = "/dev/ttyS1";
 const std::string_view devicePathPrefix;
 
-std::string portDevice(const CommandLine& options, int portNumber) { return portDevice(options, portNumber, "/dev", "/sys"); }
+std::string defaultPortDevice(int portNumber) { return defaultPortDevices()[portNumber == 2 ? 1 : 0]; }
 
-std::string portDevice(const CommandLine& options, int portNumber, const std::string& devRoot,
-                       const std::string& sysRoot) {
-  if (portNumber == 1 && options.com1Named) return options.com1Device;
-  if (portNumber == 2 && options.com2Named) return options.com2Device;
-  return defaultPortDevices(devRoot, sysRoot)[portNumber == 2 ? 1 : 0];
-}
-
-CommandLine shownPortDevices(const CommandLine& options, const std::string& devRoot, const std::string& sysRoot) {
-  CommandLine shown = options;
-  for (int port : {1, 2}) {
-    std::string device = portDevice(options, port, devRoot, sysRoot);
-    std::error_code error;
-    if (fs::is_symlink(device, error)) {
-      const fs::path target = fs::canonical(device, error);
-      if (!error) device = target.string();
-    }
-    (port == 1 ? shown.com1Device : shown.com2Device) = device.empty() ? "none" : device;
+std::string shownDevice(const std::string& device) {
+  if (device.empty()) return "none";
+  std::error_code error;
+  if (fs::is_symlink(device, error)) {
+    const fs::path target = fs::canonical(device, error);
+    if (!error) return target.string();
   }
-  return shown;
+  return device;
 }
 
 std::string serialPortListing(const std::vector<SerialPortEntry>& ports) {

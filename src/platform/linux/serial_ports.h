@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "platform/serial_ports.h"
 
 namespace kz417 {
@@ -33,14 +32,10 @@ std::string serialPortListing(const std::vector<SerialPortEntry>& ports);
 std::array<std::string, 2> defaultPortDevices(const std::string& devRoot = "/dev",
                                               const std::string& sysRoot = "/sys");
 
-// portDevice (platform/serial_ports.h) with the roots of its own.
-std::string portDevice(const CommandLine& options, int portNumber, const std::string& devRoot,
-                       const std::string& sysRoot);
 
-// The command line with the devices as the status bar names them: what a
-// by-id link leads to (ttyUSB0 and ttyUSB1 tell two adapters apart where
-// their by-id names begin alike), "none" for a port without a device.
-CommandLine shownPortDevices(const CommandLine& options, const std::string& devRoot = "/dev",
-                             const std::string& sysRoot = "/sys");
+// A device as the status bar names it: what a by-id link leads to (ttyUSB0
+// and ttyUSB1 tell two adapters apart where their by-id names begin alike),
+// "none" for a port without a device.
+std::string shownDevice(const std::string& device);
 
 }  // namespace kz417

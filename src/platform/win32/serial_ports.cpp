@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <map>
 
-#include "app/command_line.h"
-
 namespace kz417 {
 
 namespace {
@@ -119,8 +117,6 @@ const char* const defaultCom2Device = "COM2";
 // "\\.\COM3" is COM3.
 const std::string_view devicePathPrefix = "\\\\.\\";
 
-std::string portDevice(const CommandLine& options, int portNumber) {
-  return portNumber == 2 ? options.com2Device : options.com1Device;
-}
+std::string defaultPortDevice(int portNumber) { return portNumber == 2 ? defaultCom2Device : defaultCom1Device; }
 
 }  // namespace kz417

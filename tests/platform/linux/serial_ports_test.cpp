@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/linux/serial_ports.h"
 
 namespace kz417 {
@@ -108,14 +109,6 @@ TEST_P(DefaultPortDevices, LeadToTheSerialDevicesThatAreThere) {
   for (std::string& device : expected)
     if (!device.empty()) device = dev + "/" + device;
   EXPECT_EQ(defaultPortDevices(dev, sys), expected);
-  CommandLine options;  // nothing named
-  EXPECT_EQ(portDevice(options, 1, dev, sys), expected[0]);
-  EXPECT_EQ(portDevice(options, 2, dev, sys), expected[1]);
-  // A device named on the command line is taken as it is, there or not.
-  options.com2Device = "/dev/ttyUSB7";
-  options.com2Named = true;
-  EXPECT_EQ(portDevice(options, 2, dev, sys), "/dev/ttyUSB7");
-  EXPECT_EQ(portDevice(options, 1, dev, sys), expected[0]);
   fs::remove_all(root);
 }
 
@@ -156,18 +149,20 @@ TEST_F(SerialPortsTest, AnAdapterPluggedInLaterIsFoundAtTheNextLookAndShownByIts
   for (const char* name : {"ttyS0", "ttyS1"}) std::ofstream(dev_ + "/" + name).put('\0');
   writeUartType("ttyS0", 0);
   writeUartType("ttyS1", 0);
-  CommandLine options;
-  EXPECT_EQ(portDevice(options, 1, dev_, sys_), "");
-  EXPECT_EQ(shownPortDevices(options, dev_, sys_).com1Device, "none");
+  EXPECT_EQ(defaultPortDevices(dev_, sys_)[0], "");
+  EXPECT_EQ(shownDevice(defaultPortDevices(dev_, sys_)[0]), "none");
 
   std::ofstream(dev_ + "/ttyUSB0").put('\0');
   std::ofstream(dev_ + "/ttyUSB1").put('\0');
   fs::create_directories(dev_ + "/serial/by-id");
   fs::create_symlink("../../ttyUSB1", dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   fs::create_symlink("../../ttyUSB0", dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_B71093CQ-if00-port0");
-  EXPECT_EQ(portDevice(options, 1, dev_, sys_), dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  const auto devices = defaultPortDevices(dev_, sys_);
+  EXPECT_EQ(devices[0], dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   // Two by-id names that begin alike are told apart by the ttys they lead to.
-  const CommandLine shown = shownPortDevices(options, dev_, sys_);
+  CommandLine shown;
+  shown.com1Device = shownDevice(devices[0]);
+  shown.com2Device = shownDevice(devices[1]);
   EXPECT_EQ(shown.com1Device, dev_ + "/ttyUSB1");
   EXPECT_EQ(shown.com2Device, dev_ + "/ttyUSB0");
   EXPECT_EQ(portNotice(shown), "COM1 ttyUSB1  COM2 ttyUSB0   ");
