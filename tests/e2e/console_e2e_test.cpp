@@ -307,19 +307,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal,
                                            SignalCase{SIGINT, "SIGINT"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConsoleSession, ShrunkTerminalShowsANoticeAndGrownAgainTheWholeScreen) {
+// What was typed before the terminal shrank stays; what is typed while the
+// screen cannot be shown was typed blind and is no answer: it only beeps.
+TEST_F(ConsoleSession, ShrunkTerminalShowsANoticeTakesNoKeysAndGrownAgainTheWholeScreen) {
   session.typeText("ab");
   ASSERT_TRUE(session.waitForText(10, introductionPrompt + " ab"));
   session.resize(20, 70);
   EXPECT_TRUE(session.waitForScreen(ScreenState{}.holding(1, "80 x 25").row(10, "")));
-  session.typeText("c");  // typed while too small: kept in the answer
-  session.settle(100ms);
+  const int bells = session.bellCount();
+  session.typeText("c");
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.waitFor([&] { return session.bellCount() == bells + 2; })) << session.bellCount();
   session.resize(25, 80);
   EXPECT_TRUE(session.waitForScreen(ScreenState{}
                                         .row(1, titleBar)
-                                        .row(10, introductionPrompt + " abc")
+                                        .row(10, introductionPrompt + " ab")
                                         .row(25, statusBar(ports()))
-                                        .cursor(10, answerColumn + 3)));
+                                        .cursor(10, answerColumn + 2)));
+  session.typeText("d");
+  EXPECT_TRUE(session.waitForScreen(ScreenState{}.row(10, introductionPrompt + " abd").cursor(10, answerColumn + 3)));
 }
 
 TEST_F(ConsoleSession, ClosedTerminalWindowEndsTheRunAsAHangUp) {

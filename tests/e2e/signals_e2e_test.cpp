@@ -117,16 +117,18 @@ TEST(ResizedTerminal, ScreenComesBackWholeAndTheAnswerBeingTypedIsKept) {
   session.resize(24, 79);
   ASSERT_TRUE(session.waitFor([&] { return session.rowText(5).find(slotPrompt) == std::string::npos; }))
       << "the too-small terminal still shows the question\n" << session.screenDump();
-  session.typeText("0");
-  session.settle(100ms);
+  const int bells = session.bellCount();
+  session.typeText("0");  // typed blind: no answer
+  ASSERT_TRUE(session.waitFor([&] { return session.bellCount() > bells; }));
   session.resize(25, 80);
 
-  std::vector<std::string> after = before;
-  after[4] = slotPrompt + " 10";
-  // Every row and the cursor, behind the 65-character prompt and "10".
-  ScreenState whole = ScreenState{}.cursor(5, 68);
-  for (int row = 1; row <= 25; ++row) whole.row(row, after[static_cast<std::size_t>(row - 1)]);
+  // Every row and the cursor, behind the 65-character prompt and the "1"
+  // typed before the terminal shrank.
+  ScreenState whole = ScreenState{}.cursor(5, 67);
+  for (int row = 1; row <= 25; ++row) whole.row(row, before[static_cast<std::size_t>(row - 1)]);
   ASSERT_TRUE(session.waitForScreen(whole));
+  session.typeText("0");
+  ASSERT_TRUE(session.waitForRow(5, slotPrompt + " 10")) << session.screenDump();
 
   session.press(VTERM_KEY_ENTER);
   ASSERT_TRUE(session.waitForText(12, "Enter the address field: $")) << session.screenDump();
@@ -140,6 +142,34 @@ TEST(ResizedTerminal, ScreenComesBackWholeAndTheAnswerBeingTypedIsKept) {
   EXPECT_EQ(frame[1], '9');
   answer(session, "quit");
   EXPECT_EQ(session.waitForExit(), 0);
+}
+
+// "Y" typed blind at "Ready to transmit", with the terminal too small to
+// show it, sends nothing: the question is still open once it can be seen.
+TEST(ResizedTerminal, KeysTypedWhileTheScreenCannotBeShownAreNoAnswers) {
+  DeviceLine line;
+  SessionOptions options;
+  options.arguments = {"--com1", line.path()};
+  TerminalSession session(options);
+  toPortQuestion(session);
+  toReadyQuestion(session, "1");
+  std::vector<std::string> before;
+  for (int row = 1; row <= 25; ++row) before.push_back(session.rowText(row));
+  session.resize(20, 60);
+  ASSERT_TRUE(session.waitForText(1, "Enlarge the terminal to 80 x 25 (now 60 x 20)")) << session.screenDump();
+  const int bells = session.bellCount();
+  answer(session, "y");
+  answer(session, "QUIT");
+  ASSERT_TRUE(session.waitFor([&] { return session.bellCount() == bells + 7; })) << session.bellCount();
+  session.resize(25, 80);
+  ScreenState whole = ScreenState{}.cursor(22, static_cast<int>(readyPrompt.size()) + 2);
+  for (int row = 1; row <= 25; ++row) whole.row(row, before[static_cast<std::size_t>(row - 1)]);
+  ASSERT_TRUE(session.waitForScreen(whole));
+  EXPECT_TRUE(session.running());
+  EXPECT_EQ(line.received().size(), 0U);
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_EQ(line.received().size(), 0U);
 }
 
 // Nothing is read while the frames go out, yet what is typed meanwhile is

@@ -362,16 +362,26 @@ Key CursesTerminal::nextKey() {
         throwIfTerminationRequested();
       continue;
     }
+    Key key = Key::Unknown;
     if (result == KEY_CODE_YES) {
       if (character == KEY_RESIZE) {
         // The terminal may have cleared or reflowed: repaint everything.
         wclear(stdscr);
         show(shown_);
       }
-      return keyFromCursesCode(static_cast<int>(character), extendedKeys_);
+      key = keyFromCursesCode(static_cast<int>(character), extendedKeys_);
+    } else if (character == 27) {
+      key = afterEscape();
+    } else {
+      key = keyFromCharacter(static_cast<char32_t>(character));
     }
-    if (character == 27) return afterEscape();
-    return keyFromCharacter(static_cast<char32_t>(character));
+    // A key typed while the screen cannot be shown was typed blind: it is no
+    // answer. What was typed before the terminal shrank stays.
+    if (tooSmall_ && key != Key::Resize) {
+      ::beep();
+      continue;
+    }
+    return key;
   }
 }
 

@@ -214,17 +214,31 @@ Key ConsoleTerminal::nextKey() {
     throwIfTerminationRequested();
     // Ctrl-Break may come twice, as the console's signal and as a key
     // event: one press is one Break.
+    // A key typed while the screen cannot be shown was typed blind: it is
+    // no answer, Ctrl-Break included. What was typed before the window
+    // shrank stays.
     const bool breakEvent = takeBreakEvent();
-    if (breakEvent && !sameBreakPress()) return noteBreak();
+    if (breakEvent && !sameBreakPress()) {
+      noteBreak();
+      if (!tooSmall_) return Key::Break;
+      beep();
+    }
     // A window made smaller or larger need not come as an event.
     if (windowSize() != lastSize_) keys_.push_front(Key::Resize);
     if (!keys_.empty()) {
       const Key key = keys_.front();
       keys_.pop_front();
-      if (key == Key::Resize) show(shown_);
+      if (key == Key::Resize) {
+        show(shown_);
+        return key;
+      }
       if (key == Key::Break) {
         if (sameBreakPress()) continue;
-        return noteBreak();
+        noteBreak();
+      }
+      if (tooSmall_) {
+        beep();
+        continue;
       }
       return key;
     }
