@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/usage_texts.h"
 
@@ -13,6 +17,7 @@ namespace {
 
 constexpr std::string_view programName = "kz417-download";
 constexpr std::size_t noticeLength = 29;
+constexpr std::size_t helpColumn = 24;  // blanks and option before each help text
 
 struct OptionEntry {
   const char* name;
@@ -23,22 +28,27 @@ struct OptionEntry {
   std::function<std::string(ParsedCommandLine&, const std::string&)> apply;
 };
 
+// --com1 or --com2 NAME: the device the name stands for on this platform.
+std::string namePort(ParsedCommandLine& parsed, const std::string& name, std::string_view option, std::string& device,
+                     bool& named) {
+  NamedDevice meant = namedDevice(name);
+  if (!meant.refusal.empty()) return std::string(option) + " '" + name + "': " + meant.refusal;
+  device = std::move(meant.device);
+  named = true;
+  parsed.comDeviceNamed = true;
+  return {};
+}
+
 // One row per option: getopt's table and the usage text are made from it.
 const std::vector<OptionEntry>& optionTable() {
   static const std::vector<OptionEntry> table = {
       {"com1", '\0', "DEVICE", com1Help,
-       [](ParsedCommandLine& parsed, const std::string& device) {
-         parsed.options.com1Device = device;
-         parsed.options.com1Named = true;
-         parsed.comDeviceNamed = true;
-         return std::string();
+       [](ParsedCommandLine& parsed, const std::string& name) {
+         return namePort(parsed, name, "--com1", parsed.options.com1Device, parsed.options.com1Named);
        }},
       {"com2", '\0', "DEVICE", com2Help,
-       [](ParsedCommandLine& parsed, const std::string& device) {
-         parsed.options.com2Device = device;
-         parsed.options.com2Named = true;
-         parsed.comDeviceNamed = true;
-         return std::string();
+       [](ParsedCommandLine& parsed, const std::string& name) {
+         return namePort(parsed, name, "--com2", parsed.options.com2Device, parsed.options.com2Named);
        }},
       {"simulate", '\0', nullptr, simulateHelp,
        [](ParsedCommandLine& parsed, const std::string&) {
@@ -90,6 +100,18 @@ ParsedCommandLine failed(std::string message) {
   parsed.outcome = ParsedCommandLine::Outcome::Error;
   parsed.message = std::string(programName) + ": " + std::move(message);
   return parsed;
+}
+
+// A long option that names none of the table's, or the start of several of
+// them ("--com": --com1 or --com2).
+std::string unrecognisedOption(const std::string& word) {
+  std::vector<std::string> meant;
+  for (const OptionEntry& entry : optionTable())
+    if (std::string_view(entry.name).starts_with(std::string_view(word).substr(2))) meant.push_back(std::string("--") + entry.name);
+  if (meant.size() < 2) return "unknown option '" + word + "'";
+  std::string which = meant.front();
+  for (std::size_t i = 1; i < meant.size(); ++i) which += (i + 1 == meant.size() ? " or " : ", ") + meant[i];
+  return "ambiguous option '" + word + "' (" + which + ")";
 }
 
 // "--com1=x" and "--com1" both name the option "--com1".
@@ -158,7 +180,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return failed("option '--" + std::string(rowOf(optopt)->name) + "' takes no argument");
       if (!longOption && optopt != 0)
         return failed("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-      return failed("unknown or ambiguous option '" + word + "'");
+      return failed(unrecognisedOption(word));
     }
     const OptionEntry& entry = *rowOf(found);
     const std::string argument = optarg ? optarg : "";
@@ -192,7 +214,13 @@ std::string usageText() {
       left += ' ';
       left += entry.argumentName;
     }
-    left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+    // The help in column 25; an option too long for that stands alone and
+    // its help follows on the next line.
+    if (left.size() + 2 > helpColumn) {
+      text += left + "\n";
+      left.clear();
+    }
+    left.resize(helpColumn, ' ');
     text += left + entry.help + "\n";
   }
   text += usageEndings;

@@ -16,6 +16,15 @@ extern const char* const defaultCom2Device;
 // "\\.\" of "\\.\COM3"); empty where paths have no such prefix.
 extern const std::string_view devicePathPrefix;
 
+// What a name given with --com1 or --com2 stands for here: the device, or
+// why no device of this platform is meant by it (the words after "--com1
+// 'NAME': ").
+struct NamedDevice {
+  std::string device;
+  std::string refusal;  // empty when the name is taken
+};
+NamedDevice namedDevice(const std::string& name);
+
 // The device a COM port (1 or 2) leads to when the command line names none,
 // as present at this moment, so an adapter plugged in while the tool runs
 // is found at the next set-up; empty where there is none.

@@ -23,13 +23,25 @@ TEST(CommandLine, EachArgumentListGivesItsOutcome) {
   const std::string simulateWithDevice =
       "kz417-download: '--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' "
       "with it";
+  const std::string windowsName =
+      "a Windows port name; on Linux a serial device is ttyS0, ttyUSB0, ttyACM0 or a /dev/serial/by-id/ name "
+      "(kz417-download --list-ports shows the serial devices present)";
   const Case cases[] = {
       {{}, Outcome::Run},
       {{"--com1", "/dev/ttyUSB0"}, Outcome::Run, "", "/dev/ttyUSB0"},
       {{"--com2=/dev/ttyACM0"}, Outcome::Run, "", "/dev/ttyS0", "/dev/ttyACM0"},
       {{"--com2", "/dev/a", "--com1", "/dev/b"}, Outcome::Run, "", "/dev/b", "/dev/a"},
       {{"--com1", "/dev/a", "--com1", "/dev/b"}, Outcome::Run, "", "/dev/b"},  // the last one counts
-      {{"--com1", "--com2"}, Outcome::Run, "", "--com2"},  // an argument is taken as it stands
+      {{"--com1", "--com2"}, Outcome::Run, "", "/dev/--com2"},  // an argument, taken as a device's name
+      // A name without a slash is the device of that name under /dev, as
+      // the status bar and --list-ports name them; Windows names are refused.
+      {{"--com1", "ttyUSB0"}, Outcome::Run, "", "/dev/ttyUSB0"},
+      {{"--com2=ttyACM1"}, Outcome::Run, "", "/dev/ttyS0", "/dev/ttyACM1"},
+      {{"--com1", "./ttyUSB0"}, Outcome::Run, "", "./ttyUSB0"},
+      {{"--com1", "COM3"}, Outcome::Error, "kz417-download: --com1 'COM3': " + windowsName},
+      {{"--com2", "com12"}, Outcome::Error, "kz417-download: --com2 'com12': " + windowsName},
+      {{"--com1", "\\\\.\\COM3"}, Outcome::Error, "kz417-download: --com1 '\\\\.\\COM3': " + windowsName},
+      {{"--com1", "COMPORT"}, Outcome::Run, "", "/dev/COMPORT"},
       {{"--simulate"}, Outcome::Run, "", "/dev/ttyS0", "/dev/ttyS1", true},
       {{"--sim"}, Outcome::Run, "", "/dev/ttyS0", "/dev/ttyS1", true},
       {{"--help"}, Outcome::Help},
@@ -44,9 +56,10 @@ TEST(CommandLine, EachArgumentListGivesItsOutcome) {
       {{"--com1", "/dev/ttyUSB0", "--list-ports"}, Outcome::ListPorts, "", "/dev/ttyUSB0"},
       {{"--com2"}, Outcome::Error, "kz417-download: option '--com2' needs an argument"},
       {{"--com1="}, Outcome::Error, "kz417-download: option '--com1' needs an argument"},
-      {{"--com"}, Outcome::Error, "kz417-download: unknown or ambiguous option '--com'"},
-      {{"--baud", "4800"}, Outcome::Error, "kz417-download: unknown or ambiguous option '--baud'"},
-      {{"--versions"}, Outcome::Error, "kz417-download: unknown or ambiguous option '--versions'"},
+      // An unknown option in the words of kz417-monitor and kz417-fields.
+      {{"--com"}, Outcome::Error, "kz417-download: ambiguous option '--com' (--com1 or --com2)"},
+      {{"--baud", "4800"}, Outcome::Error, "kz417-download: unknown option '--baud'"},
+      {{"--versions"}, Outcome::Error, "kz417-download: unknown option '--versions'"},
       {{"--simulate=yes"}, Outcome::Error, "kz417-download: option '--simulate' takes no argument"},
       {{"--version=2"}, Outcome::Error, "kz417-download: option '--version' takes no argument"},
       {{"--list-ports=all"}, Outcome::Error, "kz417-download: option '--list-ports' takes no argument"},
@@ -130,6 +143,12 @@ TEST(CommandLine, UsageVersionAndHint) {
     longest = std::max(longest, end - start);
   }
   EXPECT_LE(longest, 80u) << "every line fits a terminal of 80 columns";
+  // Each option's help begins in column 25, also after an option too long
+  // to leave room for it there.
+  for (const char* line : {"      --com1 DEVICE     serial device for COM1",
+                           "      --send DEFINITION\n                        send e.g. '3 INBOD 1' to COM1",
+                           "  -V, --version         show the version"})
+    EXPECT_NE(usage.find(std::string("\n") + line), std::string::npos) << line << "\n" << usage;
   EXPECT_EQ(versionText(), "kz417-download 1.0\n");
   EXPECT_EQ(usageHint(), "Try 'kz417-download --help' for more information.");
 }

@@ -101,6 +101,21 @@ std::array<std::string, 2> defaultPortDevices(const std::string& devRoot, const 
   return devices;
 }
 
+NamedDevice namedDevice(const std::string& name) {
+  // The names the status bar and --list-ports show (ttyS0, ttyUSB0) are
+  // devices under /dev; a path is taken as it stands.
+  if (name.empty() || name.find('/') != std::string::npos) return {name, ""};
+  std::string upper = name;
+  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  if (upper.rfind("\\\\.\\", 0) == 0) upper.erase(0, 4);
+  const bool windowsName = upper.size() > 3 && upper.rfind("COM", 0) == 0 &&
+                           upper.find_first_not_of("0123456789", 3) == std::string::npos;
+  if (windowsName || name.rfind("\\\\.\\", 0) == 0)
+    return {"", "a Windows port name; on Linux a serial device is ttyS0, ttyUSB0, ttyACM0 or a /dev/serial/by-id/ "
+                "name (kz417-download --list-ports shows the serial devices present)"};
+  return {"/dev/" + name, ""};
+}
+
 const char* const defaultCom1Device = "/dev/ttyS0";
 const char* const defaultCom2Device = "/dev/ttyS1";
 const std::string_view devicePathPrefix;

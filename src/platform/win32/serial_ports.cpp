@@ -119,4 +119,8 @@ const std::string_view devicePathPrefix = "\\\\.\\";
 
 std::string defaultPortDevice(int portNumber) { return portNumber == 2 ? defaultCom2Device : defaultCom1Device; }
 
+// "COM12" and "\\.\COM12" as they stand: the port's opening makes the
+// rest.
+NamedDevice namedDevice(const std::string& name) { return {name, ""}; }
+
 }  // namespace kz417
