@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.add(pieces[i], static_cast<double>(i));
   }
 
-  for (const std::string& line : tableLines(table, reader.counts(), TableView{"fuzz", true, 1e9})) {
+  for (const std::string& line : tableLines(table, reader.counts(), TableView{"fuzz", true, 1e9, {}})) {
     for (char byte : line)
       fuzz::check(static_cast<unsigned char>(byte) >= 0x20 && static_cast<unsigned char>(byte) <= 0x7E,
                   "a table line holding a byte outside printable ASCII");

@@ -12,13 +12,6 @@
 
 namespace kz417 {
 
-std::variant<std::string, std::string> readTextFile(const std::string& path) {
-  std::string text;
-  if (auto problem = readWholeFile(path, text))
-    return std::variant<std::string, std::string>(std::in_place_index<1>, "cannot read " + path + ": " + *problem);
-  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
-}
-
 GivenDefinitions readGivenDefinitions(const CommandLine& options) {
   DefinitionList list;
   if (!options.planFile.empty()) {

@@ -11,10 +11,6 @@
 
 namespace kz417 {
 
-// The whole of a text file (a plan), or why it cannot be read.
-std::variant<std::string, std::string> readTextFile(const std::string& path);
-inline bool textFileRead(const std::variant<std::string, std::string>& read) { return read.index() == 0; }
-
 // The definitions that --plan or --send give, read and checked; or why
 // they cannot be used, with the exit status for it (1: the plan cannot be
 // read, 2: a definition is refused).

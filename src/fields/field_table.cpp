@@ -28,7 +28,7 @@ void takeValues(AddressEntry& entry, const ReadSentence& sentence) {
     };
     if (field(0).empty() && field(1).empty() && field(2).empty() && field(3).empty()) continue;
     TransducerKey key{static_cast<int>(first) + 2, field(0), field(3)};
-    entry.transducers[key] = TransducerReading{field(1), field(2)};
+    entry.transducers[key] = TransducerReading{field(1), field(2), entry.seen};
   }
 }
 
@@ -62,6 +62,8 @@ std::string_view fieldMeaning(const SentenceLayout* layout, std::size_t index) {
   return layout->fields[index];
 }
 
+}  // namespace
+
 std::string transducerMeaning(const TransducerKey& key, const TransducerReading& reading) {
   const TransducerType* type = findTransducerType(key.type);
   std::string meaning = type ? std::string(type->quantity) : "transducer type " + key.type;
@@ -75,8 +77,6 @@ std::string transducerMeaning(const TransducerKey& key, const TransducerReading&
   return meaning;
 }
 
-}  // namespace
-
 void FieldTable::add(const ReadSentence& sentence, double time) {
   AddressEntry& entry = entries_[sentence.address];
   entry.address = sentence.address;
@@ -84,6 +84,7 @@ void FieldTable::add(const ReadSentence& sentence, double time) {
   if (sentence.overLong) ++entry.overLong;
   entry.lastSeenTime = time;
   entry.lastSeenLine = sentence.line;
+  entry.encapsulated = sentence.text.starts_with('!');
   const bool wrong = sentence.checksum == ChecksumState::Wrong;
   if (wrong) ++entry.checksumsWrong;
   // Values with a wrong checksum may be damaged: they stand in only until
@@ -103,13 +104,20 @@ std::string addressRefusal(std::string_view address) {
   return offer(std::string(address), transducerSentence(address) ? &placeholderType : nullptr, 1).refusal;
 }
 
+std::string entryRefusal(const AddressEntry& entry) {
+  if (entry.encapsulated)
+    return "an encapsulated sentence (!" + entry.address +
+           "): its data come packed in six-bit characters, not as values the display can show";
+  return addressRefusal(entry.address);
+}
+
 std::string_view sentenceTitle(std::string_view address) {
   const SentenceLayout* layout = findLayout(address);
   return layout ? layout->title : std::string_view();
 }
 
 std::vector<FieldLine> fieldLines(const AddressEntry& entry) {
-  const bool addressFits = addressRefusal(entry.address).empty();
+  const bool addressFits = entryRefusal(entry).empty();
   std::vector<FieldLine> lines;
   const bool transducer = transducerSentence(entry.address);
   auto define = [&](FieldLine& line) {

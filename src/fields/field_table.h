@@ -27,6 +27,7 @@ struct TransducerKey {
 struct TransducerReading {
   std::string measurement;
   std::string units;
+  long sentence = 0;  // the address's count of sentences seen when it came: the latest has the highest
 };
 
 struct AddressEntry {
@@ -36,6 +37,9 @@ struct AddressEntry {
   long overLong = 0;
   double lastSeenTime = 0;  // the time given with the latest sentence
   long lastSeenLine = 0;
+  // The latest sentence began with '!': its fields carry data packed in
+  // six-bit characters, which no definition makes the display show.
+  bool encapsulated = false;
   // The values shown come from a sentence with a wrong checksum, as no
   // sentence of this address has come with a right one (or none) yet.
   bool unchecked = false;
@@ -69,6 +73,11 @@ class FieldTable {
 
 // Why no definition of this address can be given to the display, or empty.
 std::string addressRefusal(std::string_view address);
+// Why none of this entry's fields can be given to the display: its
+// address's refusal, or that its sentence is an encapsulated one; or empty.
+std::string entryRefusal(const AddressEntry& entry);
+// What an XDR group measures, in the catalogue's words, with its unit and name.
+std::string transducerMeaning(const TransducerKey& key, const TransducerReading& reading);
 // What the sentence tells, from the catalogue; empty when it is not there.
 std::string_view sentenceTitle(std::string_view address);
 // The lines of one address, in the order of their comma counts.

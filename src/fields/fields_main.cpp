@@ -1,12 +1,12 @@
 // kz417-fields: reads the NMEA 0183 sentences of a boat's bus and shows, for
-// each data field, the definition that makes the KZ-417 display pick it.
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+// each data field, the definition that makes the KZ-417 display pick it; or,
+// with --plan, whether each planned memory location will show a value.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -15,47 +15,62 @@
 #include "fields/bus_input.h"
 #include "fields/field_table.h"
 #include "fields/live_block.h"
+#include "fields/plan_check.h"
 #include "fields/sentence_reader.h"
 #include "fields/table_text.h"
+#include "plan/definition_list.h"
 #include "platform/linux/companion_program.h"
+#include "platform/text_files.h"
+#include "platform/view_terminal.h"
 
 namespace kz417 {
 namespace {
 
 constexpr const char* usage =
-    "Usage: kz417-fields [OPTION]... SOURCE\n"
+    "Usage: kz417-fields [OPTION]... SOURCE [SENTENCE]...\n"
+    "  or:  kz417-fields --plan PLAN [OPTION]... SOURCE\n"
     "Read the NMEA 0183 sentences of a boat's instruments and show, for each data\n"
     "field, its latest value, what it means, and the definition that makes the\n"
     "KZ-417 display pick it (\"SDDBT 3\", \"IIXDR C 2\"): put a memory location in\n"
-    "front of a line and it is a line of a plan.\n"
+    "front of a line and it is a line of a plan. SENTENCE words show only those\n"
+    "addresses (SDDBT) or sentence types (DBT, from any talker).\n"
+    "\n"
+    "With --plan, show instead for each memory location of the plan (or record)\n"
+    "the value the display will find on this bus, or why it will find none.\n"
     "\n"
     "SOURCE is a serial device on the bus (only read, never written), a file of\n"
     "recorded sentences, or \"-\" for standard input.\n"
     "\n"
     "  -b, --baud RATE      the device's speed: 4800 (default), 9600, 19200,\n"
     "                       38400, 57600 or 115200\n"
-    "  -o, --once           print the table once at the end, not redrawn in place\n"
+    "  -p, --plan PLAN      check the plan's definitions against the bus\n"
+    "  -o, --once           print once at the end, not redrawn in place\n"
     "  -s, --seconds N      end after N seconds\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
     "On a terminal the table is redrawn as sentences arrive until the input ends,\n"
-    "N seconds have passed, or Ctrl-C. Otherwise it is printed once at the end.\n"
+    "N seconds have passed, or Ctrl-C; Up, Down, PgUp, PgDn, Home and End scroll\n"
+    "it, and at the end it is printed whole. Otherwise it is printed once at the\n"
+    "end.\n"
     "\n"
     "Exit status: 0 at the end of the input or after N seconds, 1 when the source\n"
     "cannot be opened or read, 2 for a wrong command line, 128+N when ended by\n"
-    "signal N (Ctrl-C: 130).\n";
+    "signal N (Ctrl-C: 130). With --plan: 0 when every planned location (PHLV\n"
+    "aside) has a value, 1 when one has none or the source fails, 2 for a plan\n"
+    "that cannot be read or is refused; Ctrl-C ends the check with its status.\n";
 
-// How often a live table is drawn at most, and at least (for its ages).
+// How often a live view is drawn at most, and at least (for its ages).
 constexpr double redrawGap = 0.2;
 constexpr double ageRefresh = 1.0;
 
 const option options[] = {
-    {"baud", required_argument, nullptr, 'b'}, {"once", no_argument, nullptr, 'o'},
-    {"seconds", required_argument, nullptr, 's'}, {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0},
+    {"baud", required_argument, nullptr, 'b'}, {"plan", required_argument, nullptr, 'p'},
+    {"once", no_argument, nullptr, 'o'},       {"seconds", required_argument, nullptr, 's'},
+    {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
-const CompanionProgram program{"kz417-fields", usage, "b:os:hV", options};
+const CompanionProgram program{"kz417-fields", usage, "b:p:os:hV", options};
 
 int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
 
@@ -64,28 +79,33 @@ void writeAll(const std::string& text) {
   std::fflush(stdout);
 }
 
-// The window's size now, as it may change between two draws.
-void windowSize(int& rows, int& columns) {
-  winsize size{};
-  rows = 25;
-  columns = 80;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = size.ws_row;
-    columns = size.ws_col;
+// A SENTENCE word in upper case, without the '$' or '!' it may be typed
+// with; nothing when it can name no address.
+std::optional<std::string> sentenceWord(std::string word) {
+  if (!word.empty() && (word.front() == '$' || word.front() == '!')) word.erase(0, 1);
+  if (word.size() < 3) return std::nullopt;
+  for (char& letter : word) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= '0' && letter <= '9'))) return std::nullopt;
   }
+  return word;
 }
 
-void drawLive(LiveBlock& block, const std::vector<std::string>& lines) {
-  int rows = 0;
-  int columns = 0;
-  windowSize(rows, columns);
-  writeAll(block.redraw(lines, rows, columns));
+// The plan's definitions by the very reader of kz417-download --plan.
+std::variant<std::vector<SentenceDefinition>, std::string> readPlan(const std::string& path) {
+  const auto text = readTextFile(path);
+  if (!textFileRead(text)) return std::get<1>(text);
+  DefinitionList list = readPlanText(std::get<0>(text), path);
+  if (!list.refusal.empty()) return list.refusal;
+  if (list.definitions.empty()) return path + " holds no definition to check";
+  return std::move(list.definitions);
 }
 
 int run(int argc, char** argv) {
   int baud = 4800;
   bool once = false;
   double seconds = 0;
+  std::optional<std::string> planFile;
   std::optional<int> finished;
   int option = 0;
   while ((option = nextOption(program, argc, argv, finished)) != -1) {
@@ -100,6 +120,9 @@ int run(int argc, char** argv) {
         baud = static_cast<int>(rate);
         break;
       }
+      case 'p':
+        planFile = optarg;
+        break;
       case 'o':
         once = true;
         break;
@@ -118,8 +141,27 @@ int run(int argc, char** argv) {
   }
   if (finished) return *finished;
   if (optind == argc) return wrongCommandLine("no SOURCE given");
-  if (optind + 1 < argc) return wrongCommandLine("one SOURCE only, not '" + std::string(argv[optind + 1]) + "'");
   const std::string source = argv[optind];
+  TableView view;
+  for (int word = optind + 1; word < argc; ++word) {
+    if (planFile) return wrongCommandLine("one SOURCE only with --plan, not '" + std::string(argv[word]) + "'");
+    const auto named = sentenceWord(argv[word]);
+    if (!named) {
+      return wrongCommandLine("'" + std::string(argv[word]) +
+                              "' names no address (SDDBT) or sentence type (DBT) to show");
+    }
+    view.only.push_back(*named);
+  }
+
+  std::vector<SentenceDefinition> plan;
+  if (planFile) {
+    auto read = readPlan(*planFile);
+    if (auto* refused = std::get_if<std::string>(&read)) {
+      std::fprintf(stderr, "kz417-fields: %s\n", refused->c_str());
+      return 2;
+    }
+    plan = std::move(std::get<0>(read));
+  }
 
   auto opened = BusInput::open(source, baud);
   if (auto* failed = std::get_if<std::string>(&opened)) {
@@ -134,13 +176,19 @@ int run(int argc, char** argv) {
   const auto start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 
-  const bool live = !once && isatty(STDOUT_FILENO) == 1;
-  TableView view;
+  const std::unique_ptr<ViewTerminal> terminal = once ? nullptr : ViewTerminal::open(source == "-");
+  const bool live = terminal != nullptr;
   view.source = source == "-" ? "standard input" : source;
   view.showAge = input.isDevice();
+  PlanView planView;
+  if (planFile) {
+    planView.plan = *planFile;
+    planView.source = view.source;
+    planView.device = input.isDevice();
+  }
   SentenceReader reader;
   FieldTable table;
-  LiveBlock block;
+  LiveBlock block(live && terminal->readsKeys());
   double drawnAt = -ageRefresh;
   bool changed = true;
 
@@ -151,15 +199,22 @@ int run(int argc, char** argv) {
       changed = true;
     }
   };
+  auto planCheck = [&] {
+    planView.listened = elapsed();
+    return checkPlan(plan, table, reader.counts(), planView);
+  };
   auto lines = [&] {
+    if (planFile) return planCheck().lines;
     view.now = elapsed();
     return tableLines(table, reader.counts(), view);
   };
+  auto drawLive = [&] { writeAll(block.redraw(lines(), terminal->rows(), terminal->columns())); };
 
   bool open = true;
   std::string bytes;
   while (open && stopSignal() == 0) {
-    int timeout = 100;
+    // Keys are looked at between two reads of the bus.
+    int timeout = live && terminal->readsKeys() ? 50 : 100;
     if (seconds > 0) {
       const double left = seconds - elapsed();
       if (left <= 0) break;
@@ -169,9 +224,12 @@ int run(int argc, char** argv) {
     open = input.read(bytes, timeout);
     reader.feed(bytes);
     takeSentences();
+    if (!live) continue;
+    bool scrolled = false;
+    for (Key key : terminal->keys()) scrolled = block.scroll(key) || scrolled;
     const double now = elapsed();
-    if (live && ((changed && now - drawnAt >= redrawGap) || now - drawnAt >= ageRefresh)) {
-      drawLive(block, lines());
+    if (scrolled || (changed && now - drawnAt >= redrawGap) || now - drawnAt >= ageRefresh) {
+      drawLive();
       drawnAt = now;
       changed = false;
     }
@@ -182,16 +240,19 @@ int run(int argc, char** argv) {
     reader.endOfInput();
     takeSentences();
   }
-  if (live) {
-    drawLive(block, lines());
-  } else {
-    std::string text;
-    for (const std::string& line : lines()) text += line + "\n";
-    writeAll(text);
-  }
+  // The whole of it at the end, as plain lines: on a terminal in place of
+  // the view, which shows only a window's worth.
+  std::string text = live ? block.erase() : std::string();
+  for (const std::string& line : lines()) text += line + "\n";
+  writeAll(text);
   if (input.error()) {
     std::fprintf(stderr, "kz417-fields: %s\n", input.error()->c_str());
     return 1;
+  }
+  if (planFile) {
+    // Ctrl-C is how a live check ends: its status is the check's.
+    if (stopSignal() != 0 && stopSignal() != SIGINT) return 128 + stopSignal();
+    return planCheck().everyValue ? 0 : 1;
   }
   if (stopSignal() != 0) return 128 + stopSignal();
   return 0;

@@ -6,8 +6,10 @@
 namespace kz417 {
 namespace {
 
-constexpr std::size_t definitionWidth = 14;
+constexpr std::size_t definitionWidth = valueColumn - 2;
 constexpr std::size_t valueWidth = 12;
+// Where a heading or another comment goes on: under its first word.
+constexpr std::size_t commentIndent = 4;
 
 std::string counted(long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -76,29 +78,66 @@ std::string printableText(std::string_view text) {
   return shown;
 }
 
-std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts& counts, const TableView& view) {
-  std::vector<std::string> lines;
-  std::string summary = "# " + view.source + ": " + counted(counts.sentences, "sentence", "sentences");
+std::string summaryLine(const std::string& source, const ReaderCounts& counts) {
+  std::string summary = "# " + source + ": " + counted(counts.sentences, "sentence", "sentences");
   if (counts.brokenSentences > 0)
     summary += "; " + counted(counts.brokenSentences, "cut short or damaged", "cut short or damaged");
   if (counts.skippedBytes > 0) summary += "; " + counted(counts.skippedBytes, "byte", "bytes") + " skipped as noise";
-  lines.push_back(summary);
+  return summary;
+}
+
+std::string noiseLine(const ReaderCounts& counts) {
   // A bus read at the wrong speed, or with its wires swapped, gives bytes
   // that seldom make a sentence.
   const long noiseAllowed = static_cast<long>(SentenceReader::longestAllowed) * std::max(counts.sentences, 4L);
   if (counts.skippedBytes > noiseAllowed)
-    lines.emplace_back("# more noise than sentences: is the baud rate right (--baud), and the wiring?");
-  for (const auto& [address, entry] : table.entries()) {
-    lines.emplace_back();
-    lines.push_back(heading(entry, view));
-    const std::string refusal = addressRefusal(address);
-    if (!refusal.empty()) lines.push_back("# no definition: " + refusal);
-    if (entry.unchecked) lines.emplace_back("# values from a sentence with a wrong checksum: none right so far");
-    for (const FieldLine& field : fieldLines(entry)) lines.push_back(fieldText(entry, field));
+    return "# more noise than sentences: is the baud rate right (--baud), and the wiring?";
+  return {};
+}
+
+bool namesAddress(std::string_view word, std::string_view address) {
+  if (word == address) return true;
+  return word.size() == 3 && address.size() == 5 && address.front() != 'P' && address.substr(2) == word;
+}
+
+void appendFitted(std::vector<std::string>& lines, std::string line, std::size_t indent) {
+  while (line.size() > lineWidth) {
+    // The last blank that leaves the first part within the width, behind
+    // the indent, so that a definition is never broken.
+    std::size_t cut = line.rfind(' ', lineWidth);
+    if (cut == std::string::npos || cut <= indent) cut = lineWidth;
+    lines.push_back(trimmed(line.substr(0, cut)));
+    const std::size_t rest = line.find_first_not_of(' ', cut);
+    if (rest == std::string::npos) return;
+    line = "#" + std::string(indent - 1, ' ') + line.substr(rest);
   }
-  // Addresses, values, names and the reasons that quote them all come from
-  // the bus.
-  for (std::string& line : lines) line = printableText(line);
+  lines.push_back(std::move(line));
+}
+
+std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts& counts, const TableView& view) {
+  std::vector<std::string> lines;
+  std::string summary = summaryLine(view.source, counts);
+  if (!view.only.empty()) {
+    summary += "; only";
+    for (const std::string& word : view.only) summary += " " + word;
+    summary += " shown";
+  }
+  appendFitted(lines, printableText(summary), commentIndent);
+  if (const std::string noise = noiseLine(counts); !noise.empty()) lines.push_back(noise);
+  for (const auto& [address, entry] : table.entries()) {
+    if (!view.only.empty() && std::none_of(view.only.begin(), view.only.end(), [&](const std::string& word) {
+          return namesAddress(word, address);
+        }))
+      continue;
+    // Addresses, values, names and the reasons that quote them all come
+    // from the bus.
+    lines.emplace_back();
+    appendFitted(lines, printableText(heading(entry, view)), commentIndent);
+    const std::string refusal = entryRefusal(entry);
+    if (!refusal.empty()) appendFitted(lines, printableText("# no definition: " + refusal), commentIndent);
+    if (entry.unchecked) lines.emplace_back("# values from a sentence with a wrong checksum: none right so far");
+    for (const FieldLine& field : fieldLines(entry)) appendFitted(lines, printableText(fieldText(entry, field)), valueColumn);
+  }
   return lines;
 }
 

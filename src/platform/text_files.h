@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 namespace kz417 {
 
@@ -29,5 +31,15 @@ void closeFile(FileHandle file);
 bool localTime(std::time_t time, std::tm& local);
 // The seconds since the epoch of a broken-down time read as UTC.
 std::time_t asUtc(std::tm& time);
+
+// The whole of a text file (a plan), or why it cannot be read: what
+// kz417-download --plan and kz417-fields --plan both read.
+inline std::variant<std::string, std::string> readTextFile(const std::string& path) {
+  std::string text;
+  if (auto problem = readWholeFile(path, text))
+    return std::variant<std::string, std::string>(std::in_place_index<1>, "cannot read " + path + ": " + *problem);
+  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
+}
+inline bool textFileRead(const std::variant<std::string, std::string>& read) { return read.index() == 0; }
 
 }  // namespace kz417

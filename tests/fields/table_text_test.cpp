@@ -32,7 +32,7 @@ std::string dump(const std::vector<std::string>& lines) {
 
 TEST(TableText, FieldLinesBeginWithTheDefinitionThenValueAndMeaning) {
   const auto lines = linesAfter("$SDDBT,40.7,f,12.4,M,6.7,F\r\n$IIXDR,C,19.5,C,AIR,P,1.0132,B,BARO\r\n",
-                                TableView{"depth.nmea", false, 0});
+                                TableView{"depth.nmea", false, 0, {}});
   EXPECT_EQ(lines[0], "# depth.nmea: 2 sentences") << dump(lines);
   EXPECT_TRUE(holds(lines, "# SDDBT: 1 seen, 0 checksums wrong, last on line 1; depth below the transducer"))
       << dump(lines);
@@ -44,7 +44,7 @@ TEST(TableText, FieldLinesBeginWithTheDefinitionThenValueAndMeaning) {
 }
 
 TEST(TableText, WhatNoDefinitionReachesIsACommentWithTheReason) {
-  const auto lines = linesAfter("$PGRME,15.0,M\r\n$GPZZZ," + std::string(207, ',') + "x\r\n", TableView{"-", false, 0});
+  const auto lines = linesAfter("$PGRME,15.0,M\r\n$GPZZZ," + std::string(207, ',') + "x\r\n", TableView{"-", false, 0, {}});
   EXPECT_TRUE(holds(lines, "# no definition: address field PGRME is not 4 characters long (one beginning with P "
                            "has 4)"))
       << dump(lines);
@@ -61,7 +61,7 @@ TEST(TableText, WhatNoDefinitionReachesIsACommentWithTheReason) {
 TEST(TableText, EveryLineIsADefinitionACommentOrEmpty) {
   const auto lines = linesAfter(
       "junk\r\n$PHLV,1,2\r\n$IIMTW,12.0,C*00\r\n$IIMWV,045,R,10.2,N,A\r\n$IIHDM,1$IIHDM,2,M\r\n$gpgga,1\r\n",
-      TableView{"bus", true, 3.5});
+      TableView{"bus", true, 3.5, {}});
   EXPECT_EQ(lines[0], "# bus: 5 sentences; 1 cut short or damaged; 12 bytes skipped as noise") << dump(lines);
   EXPECT_TRUE(holds(lines, "# no definition: the display's own sentence: its values are chosen by product code "
                            "(PHLV 1 to PHLV 12), not by commas"))
@@ -79,7 +79,7 @@ TEST(TableText, EveryLineIsADefinitionACommentOrEmpty) {
 // into the plan. The plan's own reader takes it.
 TEST(TableText, AFieldLineBehindAMemoryLocationIsALineOfAPlan) {
   const auto lines = linesAfter("$IIMWV,045,R,10.2,N,A\r\n$IIXDR,C,19.5,C,AIR,U,12.6,V,BATT\r\n$PXYZ,a#b,\"c\"\r\n",
-                                TableView{"bus", false, 0});
+                                TableView{"bus", false, 0, {}});
   struct Wanted {
     const char* prefix;
     const char* address;
@@ -121,12 +121,12 @@ TEST(TableText, MoreNoiseThanSentencesAsksAfterTheBaudRate) {
   // 82 bytes of noise a sentence, for at least 4 sentences, is still a bus.
   const std::string sentence = "$IIHDM,1,M\r\n";
   const std::size_t fourSentences = 328;  // 4 x 82
-  EXPECT_FALSE(holds(linesAfter(std::string(fourSentences, '~') + sentence, TableView{"bus", true, 0}), hint));
-  EXPECT_TRUE(holds(linesAfter(std::string(fourSentences + 1, '~') + sentence, TableView{"bus", true, 0}), hint));
+  EXPECT_FALSE(holds(linesAfter(std::string(fourSentences, '~') + sentence, TableView{"bus", true, 0, {}}), hint));
+  EXPECT_TRUE(holds(linesAfter(std::string(fourSentences + 1, '~') + sentence, TableView{"bus", true, 0, {}}), hint));
   std::string fiveSentences;
   for (int i = 0; i < 5; ++i) fiveSentences += std::string(82, '~') + sentence;
-  EXPECT_FALSE(holds(linesAfter(fiveSentences, TableView{"bus", true, 0}), hint));
-  EXPECT_TRUE(holds(linesAfter(fiveSentences + "~", TableView{"bus", true, 0}), hint));
+  EXPECT_FALSE(holds(linesAfter(fiveSentences, TableView{"bus", true, 0, {}}), hint));
+  EXPECT_TRUE(holds(linesAfter(fiveSentences + "~", TableView{"bus", true, 0, {}}), hint));
 }
 
 TEST(TableText, BytesFromTheBusNeverReachTheTerminalAsControls) {
@@ -136,7 +136,7 @@ TEST(TableText, BytesFromTheBusNeverReachTheTerminalAsControls) {
   sentence.address = "GP\x1b[2J";
   sentence.fields = {"\x07\x1b]0;x\x07", "ok"};
   table.add(sentence, 0);
-  for (const std::string& line : tableLines(table, ReaderCounts{}, TableView{"s\x1b", false, 0})) {
+  for (const std::string& line : tableLines(table, ReaderCounts{}, TableView{"s\x1b", false, 0, {}})) {
     for (char byte : line) EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << line;
   }
 }

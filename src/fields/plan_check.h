@@ -1,0 +1,35 @@
+#pragma once
+
+// A plan held against what the bus carries: for each planned memory
+// location, whether the display will find a value there, and why not.
+
+#include <string>
+#include <vector>
+
+#include "fields/field_table.h"
+#include "fields/sentence_reader.h"
+#include "sentence/sentence_definition.h"
+
+namespace kz417 {
+
+struct PlanView {
+  std::string plan;    // the plan file as the operator named it
+  std::string source;  // the bus, as the operator named it
+  // A device is listened to for a time; a recording is read whole.
+  bool device = false;
+  double listened = 0;  // seconds, for a device
+};
+
+struct PlanCheck {
+  // One line per planned memory location, in location order, each a line
+  // of a plan with its answer behind '#'; every other line is a comment.
+  std::vector<std::string> lines;
+  // Every planned location but PHLV's has a value: the display will show
+  // something in each.
+  bool everyValue = true;
+};
+
+PlanCheck checkPlan(const std::vector<SentenceDefinition>& plan, const FieldTable& table, const ReaderCounts& counts,
+                    const PlanView& view);
+
+}  // namespace kz417
