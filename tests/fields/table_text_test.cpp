@@ -24,6 +24,11 @@ bool holds(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// A line too wide for 80 columns, as the lines it is broken into, in a row.
+bool holdsInARow(const std::vector<std::string>& lines, const std::vector<std::string>& broken) {
+  return std::search(lines.begin(), lines.end(), broken.begin(), broken.end()) != lines.end();
+}
+
 std::string dump(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -45,16 +50,16 @@ TEST(TableText, FieldLinesBeginWithTheDefinitionThenValueAndMeaning) {
 
 TEST(TableText, WhatNoDefinitionReachesIsACommentWithTheReason) {
   const auto lines = linesAfter("$PGRME,15.0,M\r\n$GPZZZ," + std::string(207, ',') + "x\r\n", TableView{"-", false, 0, {}});
-  EXPECT_TRUE(holds(lines, "# no definition: address field PGRME is not 4 characters long (one beginning with P "
-                           "has 4)"))
+  EXPECT_TRUE(holdsInARow(lines, {"# no definition: address field PGRME is not 4 characters long (one beginning",
+                            "#   with P has 4)"}))
       << dump(lines);
   EXPECT_TRUE(holds(lines, "# PGRME 1       15.0")) << dump(lines);
   EXPECT_TRUE(holds(lines, "GPZZZ 207     # (empty)")) << dump(lines);
-  EXPECT_TRUE(holds(lines, "# GPZZZ 208     x           (no definition: comma count 208 is more than 207, the most the "
-                           "display can receive)"))
+  EXPECT_TRUE(holdsInARow(lines, {"# GPZZZ 208     x           (no definition: comma count 208 is more than 207,",
+                            "#               the most the display can receive)"}))
       << dump(lines);
-  EXPECT_TRUE(holds(lines, "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 2; "
-                           "not in the catalogue"))
+  EXPECT_TRUE(holdsInARow(lines, {"# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 2; not",
+                            "#   in the catalogue"}))
       << dump(lines);
 }
 
@@ -63,8 +68,8 @@ TEST(TableText, EveryLineIsADefinitionACommentOrEmpty) {
       "junk\r\n$PHLV,1,2\r\n$IIMTW,12.0,C*00\r\n$IIMWV,045,R,10.2,N,A\r\n$IIHDM,1$IIHDM,2,M\r\n$gpgga,1\r\n",
       TableView{"bus", true, 3.5, {}});
   EXPECT_EQ(lines[0], "# bus: 5 sentences; 1 cut short or damaged; 12 bytes skipped as noise") << dump(lines);
-  EXPECT_TRUE(holds(lines, "# no definition: the display's own sentence: its values are chosen by product code "
-                           "(PHLV 1 to PHLV 12), not by commas"))
+  EXPECT_TRUE(holdsInARow(lines, {"# no definition: the display's own sentence: its values are chosen by product",
+                            "#   code (PHLV 1 to PHLV 12), not by commas"}))
       << dump(lines);
   EXPECT_TRUE(holds(lines, "# values from a sentence with a wrong checksum: none right so far")) << dump(lines);
   EXPECT_TRUE(holds(lines, "# IIMWV: 1 seen, 0 checksums wrong, last seen 1.5 s ago; wind angle and speed"))
@@ -127,6 +132,60 @@ TEST(TableText, MoreNoiseThanSentencesAsksAfterTheBaudRate) {
   for (int i = 0; i < 5; ++i) fiveSentences += std::string(82, '~') + sentence;
   EXPECT_FALSE(holds(linesAfter(fiveSentences, TableView{"bus", true, 0, {}}), hint));
   EXPECT_TRUE(holds(linesAfter(fiveSentences + "~", TableView{"bus", true, 0, {}}), hint));
+}
+
+// An AIS receiver's sentences begin with '!': their fields carry a payload
+// packed in six-bit characters, which no definition makes the display show.
+TEST(TableText, EncapsulatedSentencesAreCommentsThatSayWhy) {
+  const auto lines = linesAfter("!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*26\r\n",
+                                TableView{"bus", false, 0, {}});
+  EXPECT_TRUE(holdsInARow(lines, {"# no definition: an encapsulated sentence (!AIVDM): its data come packed in",
+                            "#   six-bit characters, not as values the display can show"}))
+      << dump(lines);
+  EXPECT_TRUE(holds(lines, "# AIVDM 5       13aEOK?P00PD2wVMdLDRhgvL289?")) << dump(lines);
+  for (const std::string& line : lines) EXPECT_TRUE(line.empty() || line.starts_with("# ")) << line;
+  // The same address in a plain sentence, the latest, offers its fields.
+  const auto plain = linesAfter("!AIVDM,1,1\r\n$AIVDM,5,x\r\n", TableView{"bus", false, 0, {}});
+  EXPECT_TRUE(holds(plain, "AIVDM 2       # x")) << dump(plain);
+}
+
+// The headings cut "course, spe" on an 80-column terminal, and a long value
+// or reason ran off its edge. Every line now fits, in the same words: the
+// rest of a long one goes on in comment lines, so that a line pasted into a
+// plan is still read as its definition and the rest passed over.
+TEST(TableText, EveryLineFitsEightyColumnsInTheSameWords) {
+  const std::string longValue = "DESTINATION-WAYPOINT-NAME-LONGER-THAN-ANY-COLUMN-OF-THE-TABLE-" + std::string(10, 'X');
+  const auto lines = linesAfter("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n"
+                                "$IIXDR,C,19.5,C,AIRTEMPERATURE\r\n$GPBWC,1,2,3,4,5,6,7,8,9,10,11," + longValue + "\r\n",
+                                TableView{"/dev/serial/by-id/usb-0403_6001_A12345-if00-port0", true, 100, {}});
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_TRUE(holdsInARow(lines, {"# GPRMC: 1 seen, 0 checksums wrong, last seen 98.0 s ago; position, course,",
+                            "#   speed and date"}))
+      << dump(lines);
+  EXPECT_TRUE(holdsInARow(lines, {"IIXDR C 2     # 19.5        temperature, degrees Celsius (C), transducer",
+                            "#               AIRTEMPERATURE"}))
+      << dump(lines);
+  // A value with no blank to break at is cut at the last column.
+  const std::string bwc12 = "GPBWC 12      # " + longValue;
+  EXPECT_TRUE(holdsInARow(lines, {bwc12.substr(0, 79), "#               " + bwc12.substr(79) + "  waypoint name"}))
+      << dump(lines);
+  const auto read = readDefinitionLine("5 IIXDR C 2     # 19.5        temperature, degrees Celsius (C), transducer");
+  ASSERT_TRUE(read.value) << read.refusal;
+  EXPECT_EQ(read.value->transducerType, "C");
+  EXPECT_EQ(read.value->commaCount, 2);
+}
+
+// kz417-fields DEVICE DBT MWV: only the sentences named, by address or by
+// sentence type from any talker; the counts still count every sentence.
+TEST(TableText, OnlyTheAddressesAndSentenceTypesNamed) {
+  const auto lines = linesAfter("$SDDBT,40.7,f,12.4,M\r\n$IIDBT,1,f\r\n$WIMWV,045,R\r\n$IIMWV,1,R\r\n$GPGGA,1\r\n"
+                                "$PXDBT,1\r\n",
+                                TableView{"bus", false, 0, {"DBT", "WIMWV"}});
+  EXPECT_EQ(lines[0], "# bus: 6 sentences; only DBT WIMWV shown") << dump(lines);
+  std::vector<std::string> headings;
+  for (const std::string& line : lines)
+    if (line.starts_with("# ") && line.find(": ") == 7) headings.push_back(line.substr(2, 5));
+  EXPECT_EQ(headings, (std::vector<std::string>{"IIDBT", "SDDBT", "WIMWV"})) << dump(lines);
 }
 
 TEST(TableText, BytesFromTheBusNeverReachTheTerminalAsControls) {
