@@ -112,7 +112,8 @@ const char* const recordingLines[] = {
     "INBOD 3       # 023.        bearing, degrees magnetic",
     "# IIMTW: 2 seen, 1 checksum wrong, last on line 7; water temperature",
     "IIMTW 1       # 17.9        water temperature",
-    "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 8; not in the catalogue",
+    "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 8; not",
+    "#   in the catalogue",
 };
 
 void expectLines(const std::string& output, const char* const* lines, std::size_t count) {
@@ -150,7 +151,9 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 
 const CommandLineCase commandLineCases[] = {
     {"NoSource", {}, 2, "kz417-fields: no SOURCE given\nTry 'kz417-fields --help' for more information.\n"},
-    {"TwoSources", {"a", "b"}, 2, "one SOURCE only, not 'b'"},
+    {"AWordThatNamesNoSentence", {"a", "DBT", "b-c"}, 2, "'b-c' names no address (SDDBT) or sentence type (DBT)"},
+    {"ASentenceWordWithAPlan", {"--plan", "p", "a", "DBT"}, 2, "one SOURCE only with --plan, not 'DBT'"},
+    {"PlanMissing", {"a", "--plan"}, 2, "option '--plan' needs an argument"},
     {"UnknownOption", {"--fast", "a"}, 2, "unknown option '--fast'"},
     {"BaudNotKnown", {"--baud", "1234", "a"}, 2, "--baud takes 4800, 9600, 19200, 38400, 57600 or 115200"},
     {"BaudMissing", {"a", "--baud"}, 2, "option '--baud' needs an argument"},
@@ -161,7 +164,7 @@ const CommandLineCase commandLineCases[] = {
     {"NoSuchFile", {"/nonexistent/boat.nmea"}, 1,
      "kz417-fields: Cannot open /nonexistent/boat.nmea: No such file or directory\n"},
     {"ADirectory", {"/"}, 1, "kz417-fields: Cannot read /: Is a directory\n"},
-    {"Help", {"-h"}, 0, "Usage: kz417-fields [OPTION]... SOURCE\n"},
+    {"Help", {"-h"}, 0, "Usage: kz417-fields [OPTION]... SOURCE [SENTENCE]...\n"},
     {"Version", {"--version"}, 0, "kz417-fields 1.0\n"},
 };
 
@@ -228,10 +231,12 @@ TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsF
       << session.screenDump();
   const int depthRow = rowHolding(session, depth);
   EXPECT_TRUE(session.waitForText(1, "# " + line.path() + ": ")) << session.screenDump();
-  EXPECT_NE(rowHolding(session, "# SDDBT: 1 seen, 0 checksums wrong, last seen "), 0) << session.screenDump();
-  // Lines are cut short of the last column: a wrapped line would break the
-  // count of lines to go back up.
-  EXPECT_NE(rowHolding(session, " s ago; depth below the transd"), 0) << session.screenDump();
+  const int heading = rowHolding(session, "# SDDBT: 1 seen, 0 checksums wrong, last seen ");
+  ASSERT_NE(heading, 0) << session.screenDump();
+  // The heading goes on in a second line rather than past the window's
+  // last column, where it was cut.
+  EXPECT_NE(session.rowText(heading).find(" s ago; depth below the"), std::string::npos) << session.screenDump();
+  EXPECT_EQ(session.rowText(heading + 1), "#   transducer") << session.screenDump();
   for (int row = 1; row <= 25; ++row) EXPECT_LE(session.rowText(row).size(), 79u) << session.rowText(row);
 
   // A new value and a new address: the same block, drawn over itself.
@@ -248,6 +253,7 @@ TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsF
 
   session.ctrl('c');
   EXPECT_EQ(session.waitForExit(), 130) << session.screenDump();
+  // Keys were read without echo and without Enter: the terminal as found.
   EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()))
       << describeTermios(session.currentTermios());
   termios deviceAfter{};
@@ -257,7 +263,10 @@ TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsF
   EXPECT_EQ(line.settle(10ms), "") << "the bus is only read";
 }
 
-TEST(FieldsOnADevice, ATableTallerThanTheWindowKeepsToItAndSaysHowManyLinesMore) {
+// SDDBT and WIMWV never showed on an 80 x 25 terminal below GPGGA and
+// GPRMC, and Ctrl-C left the view cut off: the keys scroll it, and at the
+// end the whole table is printed.
+TEST(FieldsOnADevice, ATableTallerThanTheWindowScrollsAndIsPrintedWholeAtTheEnd) {
   DeviceLine line;
   SessionOptions options;
   options.program = KZ417_FIELDS_BINARY;
@@ -266,15 +275,61 @@ TEST(FieldsOnADevice, ATableTallerThanTheWindowKeepsToItAndSaysHowManyLinesMore)
   TerminalSession session(options);
   ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
   // Summary, then for each address a blank, its heading and its fields:
-  // 1 + 4 + 4 + 4 = 13 lines for 9 rows.
+  // 1 + 4 + 4 + 4 = 13 lines, of which 8 fit above the line that says which.
   const std::string sentences = withChecksum("HCHDM,238.5,M") + "\r\n" + withChecksum("GPHDT,274.0,T") + "\r\n" +
                                 withChecksum("YXMTW,17.9,C");
-  ASSERT_TRUE(sendUntil(session, line, sentences, [&] { return session.rowText(9).find("more lines") != std::string::npos; }))
+  const std::string shown = "# lines 1-8 of 13: Up, Down, PgUp, PgDn, Home, End scroll; all at the end";
+  ASSERT_TRUE(sendUntil(session, line, sentences, [&] { return session.rowText(9) == shown; }))
       << session.screenDump();
-  EXPECT_EQ(session.rowText(9), "# 5 more lines: a taller window shows them, --once all") << session.screenDump();
   EXPECT_TRUE(session.waitForText(1, "# " + line.path() + ": ")) << session.screenDump();
   EXPECT_EQ(session.rowText(3).rfind("# GPHDT: ", 0), 0u) << session.screenDump();
   EXPECT_EQ(session.rowText(10), "") << session.screenDump();
+
+  session.press(VTERM_KEY_END);
+  EXPECT_TRUE(session.waitFor([&] {
+    return session.rowText(2).rfind("# HCHDM: ", 0) == 0 && session.rowText(8) == "YXMTW 2       # C           C: degrees Celsius" &&
+           session.rowText(9).rfind("# lines 6-13 of 13: ", 0) == 0;
+  })) << session.screenDump();
+  session.press(VTERM_KEY_UP);
+  EXPECT_TRUE(session.waitFor([&] { return session.rowText(9).rfind("# lines 5-12 of 13: ", 0) == 0; }))
+      << session.screenDump();
+  session.press(VTERM_KEY_PAGEUP);
+  EXPECT_TRUE(session.waitFor([&] { return session.rowText(9).rfind("# lines 1-8 of 13: ", 0) == 0; }))
+      << session.screenDump();
+  EXPECT_EQ(session.rowText(10), "") << "the keys are not echoed";
+
+  session.ctrl('c');
+  EXPECT_EQ(session.waitForExit(), 130) << session.screenDump();
+  // The last rows of the terminal hold the end of the table, printed whole
+  // where the view stood.
+  EXPECT_EQ(session.rowText(8), "YXMTW 1       # 17.9        water temperature") << session.screenDump();
+  EXPECT_EQ(session.rowText(9), "YXMTW 2       # C           C: degrees Celsius") << session.screenDump();
+  EXPECT_EQ(rowsHolding(session, "# lines "), 0) << session.screenDump();
+  const std::string& output = session.output();
+  const std::string printed = output.substr(output.rfind("\x1b[J") + 3);
+  for (const char* whole : {"HCHDM 1       # 238.5       heading, degrees magnetic\r\n", "# GPHDT: 1 seen, 0 checksums wrong",
+                            "GPHDT 1       # 274.0       heading, degrees true\r\n", "# YXMTW: 1 seen"})
+    EXPECT_NE(printed.find(whole), std::string::npos) << whole << "\n" << printed;
+  EXPECT_EQ(printed.rfind("# " + line.path() + ": ", 0), 0u) << printed;
+  EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()))
+      << describeTermios(session.currentTermios());
+}
+
+// kz417-fields DEVICE DBT MWV: only those, whatever else the bus carries.
+TEST(FieldsOnADevice, OnlyTheSentencesNamed) {
+  DeviceLine line;
+  SessionOptions options;
+  options.program = KZ417_FIELDS_BINARY;
+  options.arguments = {line.path(), "dbt", "MWV"};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
+  const std::string sentences = withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n" +
+                                withChecksum("SDDBT,40.7,f,12.4,M,6.7,F") + "\r\n" + withChecksum("WIMWV,045,R,10.2,N,A");
+  ASSERT_TRUE(sendUntil(session, line, sentences, [&] {
+    return rowHolding(session, "SDDBT 3       # 12.4") > 0 && rowHolding(session, "WIMWV 3       # 10.2") > 0;
+  })) << session.screenDump();
+  EXPECT_TRUE(session.waitForText(1, ": 3 sentences; only DBT MWV shown")) << session.screenDump();
+  EXPECT_EQ(rowsHolding(session, "GPGGA"), 0) << session.screenDump();
   session.sendSignal(SIGTERM);
   EXPECT_EQ(session.waitForExit(), 128 + SIGTERM) << session.screenDump();
 }
@@ -329,6 +384,89 @@ TEST(FieldsOnADevice, ADeviceThatGoesAwayEndsWithStatus1AndSaysWhy) {
   EXPECT_NE(session.stderrText().find("kz417-fields: Cannot read " + line.path() + ": "), std::string::npos)
       << session.stderrText();
   EXPECT_NE(rowHolding(session, "HCHDM 1       # 238.5"), 0) << "what was seen stays on the screen";
+}
+
+// The pre-flight: kz417-fields --plan boat.txt --seconds 10 DEVICE &&
+// kz417-download --plan boat.txt goes on only when every planned location
+// will show a value; a plan the download would refuse is refused here the
+// same, before anything is listened to.
+struct PlanStatusCase {
+  const char* name;
+  const char* plan;  // nullptr: no such file
+  int status;
+  const char* said;  // on standard output for 0 and 1, else standard error; PLAN stands for the plan's path
+};
+
+void PrintTo(const PlanStatusCase& c, std::ostream* out) { *out << c.name; }
+
+const PlanStatusCase planStatusCases[] = {
+    {"EveryLocationHasAValue", "3 SDDBT 3\n5 IIXDR C 2\n8 PHLV 6\n", 0,
+     "3 SDDBT 3       # 12.5        depth, metres\n5 IIXDR C 2     # 19.5        temperature, degrees Celsius (C),"},
+    {"OneHasNone", "3 SDDBT 3\n6 WIMWV 9\n", 1, "6 WIMWV 9       # not on this bus: no WIMWV sentence in\n"},
+    {"AWrongChecksumThenARightOne", "2 IIMTW 1\n", 0, "2 IIMTW 1       # 17.9        water temperature\n"},
+    {"ARefusedLine", "3 SDDBT 3\n11 SDDBT 1\n", 2, "kz417-fields: PLAN:2: memory location 11 is not 1 to 10\n"},
+    {"TwoDefinitionsOfOneLocation", "3 SDDBT 3\n3 SDDBT 1\n", 2,
+     "kz417-fields: PLAN:2: memory location 3 is defined already at PLAN:1"},
+    {"NothingToCheck", "# no definitions yet\n", 2, "kz417-fields: PLAN holds no definition to check\n"},
+    {"NoSuchPlan", nullptr, 2, "kz417-fields: cannot read PLAN: No such file or directory\n"},
+};
+
+class FieldsPlan : public ::testing::TestWithParam<PlanStatusCase> {};
+
+TEST_P(FieldsPlan, EndsWithTheStatusOfTheCheck) {
+  const PlanStatusCase& c = GetParam();
+  TempDirectory directory;
+  const std::string bus = directory.path() + "/boat.nmea";
+  std::ofstream(bus, std::ios::binary) << recording();
+  const std::string plan = directory.path() + "/boat.txt";
+  if (c.plan) std::ofstream(plan, std::ios::binary) << c.plan;
+  const Finished finished = runFields({"--plan", plan, bus});
+  EXPECT_EQ(finished.status, c.status) << finished.out << finished.err;
+  std::string said = c.said;
+  for (std::size_t at = said.find("PLAN"); at != std::string::npos; at = said.find("PLAN", at + plan.size()))
+    said.replace(at, 4, plan);
+  const std::string& where = c.status < 2 ? finished.out : finished.err;
+  EXPECT_NE(where.find(said), std::string::npos) << said << "\n" << where;
+  if (c.status == 2) {
+    EXPECT_EQ(finished.out, "") << "nothing is listened to";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, FieldsPlan, ::testing::ValuesIn(planStatusCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Live on a terminal: the check redrawn in place as the bus talks, Ctrl-C
+// ends it with its own status and prints it whole.
+TEST(FieldsPlanOnADevice, TheCheckIsRedrawnAsTheBusTalksAndCtrlCEndsItWithItsStatus) {
+  DeviceLine line;
+  TempDirectory directory;
+  const std::string plan = directory.path() + "/boat.txt";
+  std::ofstream(plan, std::ios::binary) << "3 SDDBT 3\r\n6 WIMWV 3\r\n8 PHLV 6\r\n";
+  SessionOptions options;
+  options.program = KZ417_FIELDS_BINARY;
+  options.arguments = {"--plan", plan, line.path()};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
+  EXPECT_TRUE(session.waitFor([&] {
+    return session.rowText(2) == "# 2 of the 2 locations judged have no value: the display shows nothing there" &&
+           session.rowText(3).rfind("3 SDDBT 3       # not on this bus: no SDDBT sentence seen in ", 0) == 0;
+  })) << session.screenDump();
+  // The depth first: one location still blank.
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"),
+                        [&] { return session.rowText(3) == "3 SDDBT 3       # 12.4        depth, metres"; }))
+      << session.screenDump();
+  EXPECT_TRUE(session.waitForRow(2, "# 1 of the 2 locations judged has no value: the display shows nothing there"))
+      << session.screenDump();
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("WIMWV,045,R,10.2,N,A"),
+                        [&] { return session.rowText(4) == "6 WIMWV 3       # 10.2        wind speed"; }))
+      << session.screenDump();
+  EXPECT_TRUE(session.waitForRow(2, "# every one of the 2 locations judged has a value")) << session.screenDump();
+  EXPECT_EQ(session.rowText(5), "8 PHLV 6        # the display's own sentence: not judged here") << session.screenDump();
+  session.ctrl('c');
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+  EXPECT_EQ(session.rowText(1).rfind("# " + plan + " on " + line.path() + ": ", 0), 0u) << session.screenDump();
+  EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()))
+      << describeTermios(session.currentTermios());
 }
 
 }  // namespace
