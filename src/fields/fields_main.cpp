@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* usage =
     "Usage: kz417-fields [OPTION]... SOURCE [SENTENCE]...\n"
-    "  or:  kz417-fields --plan PLAN [OPTION]... SOURCE\n"
+    "  or:  kz417-fields --plan FILE [OPTION]... SOURCE\n"
     "Read the NMEA 0183 sentences of a boat's instruments and show, for each data\n"
     "field, its latest value, what it means, and the definition that makes the\n"
     "KZ-417 display pick it (\"SDDBT 3\", \"IIXDR C 2\"): put a memory location in\n"
@@ -43,7 +43,8 @@ constexpr const char* usage =
     "\n"
     "  -b, --baud RATE      the device's speed: 4800 (default), 9600, 19200,\n"
     "                       38400, 57600 or 115200\n"
-    "  -p, --plan PLAN      check the plan's definitions against the bus\n"
+    "  -p, --plan FILE      check the definitions of a plan (or record) against\n"
+    "                       the bus\n"
     "  -o, --once           print once at the end, not redrawn in place\n"
     "  -s, --seconds N      end after N seconds\n"
     "  -h, --help           show this help and exit\n"

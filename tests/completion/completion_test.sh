@@ -35,7 +35,7 @@ expect '--simulate' "$download" --si
 expect $'--downloads\n--gap\n--help\n--pty\n--quiet\n--tolerance\n--version' "$monitor" --
 expect '' "$download" --simulate ''
 expect '' "$monitor" --gap ''
-expect $'--baud\n--help\n--once\n--seconds\n--version' "$fields" --
+expect $'--baud\n--help\n--once\n--plan\n--seconds\n--version' "$fields" --
 # The rates kz417-fields takes, as its --help names them.
 expect $'115200\n19200\n38400\n4800\n57600\n9600' "$fields" --baud ''
 expect '9600' "$fields" -b 9
@@ -73,6 +73,9 @@ expect "$scratch/recordings/one.bin" "$scratch/kz417-monitor" "$scratch/recordin
 (cd "$scratch/empty" && expect "$devices" "$scratch/kz417-fields" --once '') || failures=$((failures + 1))
 expect "$scratch/recordings/one.bin" "$scratch/kz417-fields" -s 10 "$scratch/recordings/"
 expect '' "$scratch/kz417-download" "$scratch/recordings/"
+# A plan to check is a file, as kz417-download's own --plan.
+touch "$scratch/recordings/boat.txt"
+expect "$scratch/recordings/boat.txt" "$scratch/kz417-fields" --plan "$scratch/recordings/b"
 
 [[ $failures -eq 0 ]] && echo "bash completion: every case as expected"
 exit $((failures > 0))
