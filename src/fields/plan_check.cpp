@@ -1,7 +1,6 @@
 #include "fields/plan_check.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "fields/table_text.h"
 #include "sentence/definition_line.h"
@@ -19,12 +18,6 @@ struct Answer {
   bool hasValue = false;
   std::string text;  // the value and its meaning, or why there is none
 };
-
-std::string seconds(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value < 0 ? 0.0 : value);
-  return text;
-}
 
 std::string joined(const std::vector<std::string>& words, const char* last) {
   std::string text;
@@ -98,7 +91,7 @@ Answer answerFor(const SentenceDefinition& planned, const FieldTable& table, con
   if (kind == SentenceKind::ProductSentence) return {false, false, "the display's own sentence: not judged here"};
   const auto found = table.entries().find(planned.address);
   if (found == table.entries().end()) {
-    const std::string where = view.device ? "seen in " + seconds(view.listened) + " s" : "in " + view.source;
+    const std::string where = view.device ? "seen in " + secondsText(view.listened) + " s" : "in " + view.source;
     return notOnTheBus("no " + planned.address + " sentence " + where + otherTalkers(planned.address, table));
   }
   const AddressEntry& entry = found->second;

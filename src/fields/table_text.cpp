@@ -26,19 +26,13 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-std::string seconds(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value < 0 ? 0.0 : value);
-  return text;
-}
-
 // The counts come before the title, so that a narrow window cuts the title.
 std::string heading(const AddressEntry& entry, const TableView& view) {
   std::string line = "# " + entry.address + ": " + counted(entry.seen, "seen", "seen") + ", " +
                      counted(entry.checksumsWrong, "checksum wrong", "checksums wrong");
   if (entry.overLong > 0) line += ", " + std::to_string(entry.overLong) + " over 82 characters";
   if (view.showAge) {
-    line += ", last seen " + seconds(view.now - entry.lastSeenTime) + " s ago";
+    line += ", last seen " + secondsText(view.now - entry.lastSeenTime) + " s ago";
   } else {
     line += ", last on line " + std::to_string(entry.lastSeenLine);
   }
@@ -67,6 +61,12 @@ std::string fieldText(const AddressEntry& entry, const FieldLine& field) {
 }
 
 }  // namespace
+
+std::string secondsText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value < 0 ? 0.0 : value);
+  return text;
+}
 
 std::string printableText(std::string_view text) {
   std::string shown;
@@ -124,11 +124,12 @@ std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts&
   }
   appendFitted(lines, printableText(summary), commentIndent);
   if (const std::string noise = noiseLine(counts); !noise.empty()) lines.push_back(noise);
+  auto shown = [&](const std::string& address) {
+    return view.only.empty() || std::any_of(view.only.begin(), view.only.end(),
+                                            [&](const std::string& word) { return namesAddress(word, address); });
+  };
   for (const auto& [address, entry] : table.entries()) {
-    if (!view.only.empty() && std::none_of(view.only.begin(), view.only.end(), [&](const std::string& word) {
-          return namesAddress(word, address);
-        }))
-      continue;
+    if (!shown(address)) continue;
     // Addresses, values, names and the reasons that quote them all come
     // from the bus.
     lines.emplace_back();

@@ -49,6 +49,9 @@ std::string summaryLine(const std::string& source, const ReaderCounts& counts);
 // A second summary line when far more noise than sentences came, or empty.
 std::string noiseLine(const ReaderCounts& counts);
 
+// Seconds to a tenth: "10.0".
+std::string secondsText(double seconds);
+
 // Bytes from the bus never reach the terminal as control characters.
 std::string printableText(std::string_view text);
 
