@@ -8,5 +8,5 @@ cd "$(dirname "$0")/.."
 . tools/deps.sh
 kz417_install_packages g++ cmake ninja-build libncurses-dev libvterm-dev
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKZ417_TESTS=OFF -DKZ417_BENCH=ON >/dev/null
-cmake --build build-bench -j 4 --target kz417-bench
+cmake --build build-bench --target kz417-bench
 exec build-bench/kz417-bench "$@"

@@ -8,8 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${KZ417_FUZZ_SECONDS:-20}
+. tools/fuzz_targets.sh
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(line_editor answer_value dialogue frame_decoder operator_notice sentence_reader plan_text)
+[ ${#targets[@]} -gt 0 ] || targets=("${fuzz_targets[@]}")
 
 compiler=$(command -v clang++-14 || command -v clang++ || true)
 [ -n "$compiler" ] || { echo "fuzz.sh needs clang++ (clang-14)" >&2; exit 1; }

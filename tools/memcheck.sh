@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S fuzz -B build-memcheck -G Ninja -DKZ417_FUZZ_REPLAY=ON >/dev/null
 cmake --build build-memcheck
-for target in dialogue line_editor answer_value frame_decoder operator_notice sentence_reader plan_text; do
+. tools/fuzz_targets.sh
+for target in "${fuzz_targets[@]}"; do
   echo "memcheck: $target on its seed corpus" >&2
   valgrind --quiet --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
     --errors-for-leak-kinds=all "build-memcheck/${target}_replay" "fuzz/corpus/$target"/*

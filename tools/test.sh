@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test; then whole runs under valgrind's memcheck and a bounded
-# fuzzing of the line editor, answerValue, the dialogue, the frame decoder and
-# the notices; then the Debian package, checked by lintian; last the Windows
-# build and its tests under wine.
+# runs every test; then clang-tidy, whole runs under valgrind's memcheck and a
+# bounded fuzzing of every fuzz target (fuzz/*_fuzzer.cpp); then the Debian
+# package, checked by lintian, and the Windows zip; last the Windows build and
+# its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh

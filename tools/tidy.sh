@@ -6,9 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
 tidy=$(command -v run-clang-tidy || command -v run-clang-tidy-14)
-# Swappable-parameter warnings flag every pair of ints (row, column): noise here.
-checks='-*,bugprone-*,-bugprone-easily-swappable-parameters'
-output=$("$tidy" -p "$build" -checks="$checks" -quiet "$(pwd)/(src|tests|fuzz|bench)/" 2>/dev/null || true)
+# The checks are those of .clang-tidy.
+output=$("$tidy" -p "$build" -quiet "$(pwd)/(src|tests|fuzz|bench)/" 2>/dev/null || true)
 findings=$(printf '%s\n' "$output" | grep -E 'warning:|error:' | sort -u || true)
 if [ -n "$findings" ]; then
   printf 'clang-tidy found:\n%s\n' "$findings"

@@ -4,7 +4,7 @@
 # tests and the Win32 adapters' own (through ctest), then the COM port and
 # the whole .exe in pseudo-terminals (build-windows/driver, a native build).
 # No display is needed. Every wine call is bounded, and the wine server is
-# stopped at the end.
+# stopped at the end. The zip is tools/package.sh's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -14,13 +14,14 @@ kz417_install_packages g++-mingw-w64-x86-64-posix wine wine64 googletest \
 build=build-windows
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j 6
+cmake --build "$build"
 
-# clang-tidy's bug-prone checks over the Windows files, as tools/tidy.sh does
-# over the Linux build: clang reads them as mingw-w64 compiles them.
+# clang-tidy over the Windows files with the checks of .clang-tidy, as
+# tools/tidy.sh over the Linux build: clang reads them as mingw-w64 compiles
+# them.
 tidy=$(command -v run-clang-tidy || command -v run-clang-tidy-14)
 mingw_cxx=$(echo /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++)
-findings=$("$tidy" -p "$build" -quiet -checks='-*,bugprone-*,-bugprone-easily-swappable-parameters' \
+findings=$("$tidy" -p "$build" -quiet \
   -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-isystem"$mingw_cxx" \
   -extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" \
   "$(pwd)/(src/platform/win32|src/platform/[^/]*[.]cpp|src/app|tests/platform/win32|tests/wine/windows)" 2>/dev/null |
@@ -51,12 +52,9 @@ trap stop_wine EXIT
 timeout 60 wineserver -p </dev/null >/dev/null 2>&1
 timeout 300 wine cmd /c exit </dev/null >/dev/null 2>&1
 
-ctest --test-dir "$build" --output-on-failure -j 4 --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 
 cmake -S tests/wine -B "$build/driver" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKZ417_WINDOWS_BUILD="$PWD/$build" >/dev/null
-cmake --build "$build/driver" -j 6
+cmake --build "$build/driver"
 ctest --test-dir "$build/driver" --output-on-failure --timeout 300
-
-(cd "$build" && cpack -G ZIP >/dev/null)
-ls "$build"/kz417-download-*.zip
