@@ -37,17 +37,11 @@ Finished runFields(const std::vector<std::string>& arguments, const std::string&
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
   std::vector<std::string> words{KZ417_FIELDS_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  ChildSetup setup;
+  setup.input = in[0];
+  setup.output = out[1];
+  setup.error = err[1];
+  ChildProcess child(words, setup);
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -77,12 +71,9 @@ Finished runFields(const std::vector<std::string>& arguments, const std::string&
     }
   }
   for (const pollfd& left : open) close(left.fd);
-  int status = 0;
-  if (open.empty() && waitpid(child, &status, 0) == child) {
-    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  } else {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+  // Both streams closed: it has ended, or is about to.
+  if (open.empty()) {
+    if (const auto status = child.waitForExit(defaultTimeout)) finished.status = *status;
   }
   return finished;
 }

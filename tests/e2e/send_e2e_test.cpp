@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "e2e/device_line.h"
+#include "e2e/received_pauses.h"
 #include "e2e/run_steps.h"
 #include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
-#include "link/pause_check.h"
 
 namespace kz417::testing {
 namespace {
@@ -49,78 +49,27 @@ class ScriptedRun {
         stderrPath_(directory.path() + "/stderr") {
     std::vector<std::string> words{KZ417_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    child_ = fork();
-    if (child_ == 0) {
-      setsid();
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
-      const int err = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      std::vector<char*> argv;
-      for (auto& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    ChildSetup setup;
+    setup.input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    setup.output = open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0600);
+    setup.error = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    setup.ownSession = true;
+    process_ = ChildProcess(words, setup);
+    for (int descriptor : {setup.input, setup.output, setup.error})
+      if (descriptor >= 0) close(descriptor);
   }
-  ~ScriptedRun() {
-    if (child_ > 0 && !status_) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-    }
-  }
-  ScriptedRun(const ScriptedRun&) = delete;
-  ScriptedRun& operator=(const ScriptedRun&) = delete;
 
-  // The exit status, or -1 when it did not end within the timeout.
-  int waitForExit(Timeout timeout = defaultTimeout) {
-    const auto deadline = SteadyClock::now() + timeout;
-    while (!status_) {
-      int status = 0;
-      const pid_t ended = waitpid(child_, &status, WNOHANG);
-      if (ended == child_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        break;
-      }
-      if (SteadyClock::now() >= deadline) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return *status_;
-  }
+  // The exit status (exitStatusOf), or nothing when it did not end within
+  // the timeout.
+  std::optional<int> waitForExit(Timeout timeout = defaultTimeout) { return process_.waitForExit(timeout); }
   std::string standardOutput() const { return contentsOf(stdoutPath_); }
   std::string standardError() const { return contentsOf(stderrPath_); }
 
  private:
   std::string stdoutPath_;
   std::string stderrPath_;
-  pid_t child_ = -1;
-  std::optional<int> status_;
+  ChildProcess process_;
 };
-
-// The least pause the sender keeps before byte n (from 0) of a run of
-// downloads: 0.1 s before each frame, 0.01 s after each byte but a check
-// byte, and 1 s more between two downloads.
-double pauseBefore(std::size_t n) {
-  if (n % 10 != 0) return 0.01;
-  return n % 100 == 0 && n > 0 ? 1.0 + 0.1 : 0.1;
-}
-
-// Judged as a receiver can: stamps are late, never early (PauseCheck).
-// STARTED is a moment before the tool began: its first pause ends no sooner
-// than 0.1 s after it, so a late read of the first "$", which has no byte
-// before it, does not make the next pause look short. The reading thread
-// runs in a sanitized process on a loaded machine: 5 ms of its own delay.
-void expectPausesKept(const std::vector<ArrivedByte>& bytes, double started) {
-  PauseCheck check(0.005);
-  check.arrived(started, 0);
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    const std::optional<double> shortOf = check.arrived(bytes[n].time, pauseBefore(n));
-    EXPECT_FALSE(shortOf.has_value()) << "byte " << n << " came after " << shortOf.value_or(0) << " s, owed "
-                                      << pauseBefore(n);
-  }
-}
 
 TEST(SendE2E, TwoDefinitionsGoToThePseudoTerminalWithTheirPausesFromAProcessWithNoTerminal) {
   TempDirectory directory;
@@ -139,7 +88,9 @@ TEST(SendE2E, TwoDefinitionsGoToThePseudoTerminalWithTheirPausesFromAProcessWith
   std::vector<std::uint8_t> values;
   for (const auto& byte : arrived) values.push_back(byte.value);
   EXPECT_EQ(values, expected);
-  expectPausesKept(arrived, started);
+  // STARTED is a moment before the tool began: a late read of the first "$",
+  // which has no byte before it, does not make the next pause look short.
+  EXPECT_EQ(pausesCutShort(arrived, started), "");
 
   // Standard error is no terminal: a line a frame, then the reminder.
   std::string progress;

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/received_pauses.h"
 #include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
 #include "link/download_frame.h"
-#include "link/pause_check.h"
 #include "support/pseudo_terminal_pair.h"
 
 namespace kz417::testing {
@@ -85,29 +85,9 @@ TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
   ASSERT_EQ(bytes, expected);
 
   // A pause may be longer than stated, never shorter, judged as the monitor
-  // judges it: the reading thread stamps late, never early, so a byte is too
-  // soon only when it came before the schedule allows from the least delayed
-  // byte before it. The answer that started the download comes first: the
-  // first frame's pause starts no sooner than that.
-  constexpr double readingDelay = 0.005;
-  PauseCheck pauses(readingDelay);
-  pauses.arrived(answered, 0);
-  for (std::size_t i = 0; i < arrived.size(); ++i) {
-    const double stated = pauseBeforeByte(static_cast<int>(i) % downloadFrameLength);
-    const std::optional<double> atMost = pauses.arrived(arrived[i].time, stated);
-    EXPECT_FALSE(atMost) << "byte " << i + 1 << " came too soon: a pause of " << stated << " s was at most "
-                         << atMost.value_or(0) << " s";
-  }
-  // Each pause may fall short by up to the reading delay unseen; the whole
-  // download shows a pause cut short by a little, again and again: 1.71 s
-  // from the first frame's check byte to the last, judged from the least
-  // delayed byte of the first frame.
-  PauseCheck whole(readingDelay);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(downloadFrameLength); ++i)
-    whole.arrived(arrived[i].time, pauseBeforeByte(static_cast<int>(i)));
-  constexpr double afterFirstFrame = (framesPerDownload - 1) * (pauseBeforeFrame + 9 * pauseAfterByte);
-  EXPECT_FALSE(whole.arrived(arrived.back().time, afterFirstFrame))
-      << arrived.back().time - arrived.front().time << " s from the first byte to the last";
+  // judges it, from the answer that started the download on.
+  EXPECT_EQ(pausesCutShort(arrived, answered), "");
+  EXPECT_EQ(downloadCutShort(arrived), "");
 
   termios settings{};
   ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);

@@ -130,26 +130,18 @@ class Monitor {
     int err[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0) return;
     if (keepErrors && pipe2(err, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      if (err[1] >= 0) dup2(err[1], STDERR_FILENO);
-      std::vector<char*> argv{const_cast<char*>(KZ417_MONITOR_BINARY)};
-      for (std::string& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execv(KZ417_MONITOR_BINARY, argv.data());
-      _exit(127);
-    }
+    arguments.insert(arguments.begin(), KZ417_MONITOR_BINARY);
+    ChildSetup setup;
+    setup.output = out[1];
+    setup.error = err[1];
+    process_ = ChildProcess(arguments, setup);
     close(out[1]);
     if (err[1] >= 0) close(err[1]);
     out_ = out[0];
     err_ = err[0];
   }
   ~Monitor() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    process_.stop();
     if (out_ >= 0) close(out_);
     if (err_ >= 0) close(err_);
   }
@@ -170,16 +162,8 @@ class Monitor {
     return true;
   }
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = defaultTimeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!status_ && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-      } else {
-        usleep(10000);
-      }
-    }
-    if (status_ && err_ >= 0) {
+    const std::optional<int> status = process_.waitForExit(timeout);
+    if (status && err_ >= 0) {
       // Ended: what it wrote is all there, up to the end of the pipe.
       pollfd ready{err_, POLLIN, 0};
       char bytes[512];
@@ -189,25 +173,24 @@ class Monitor {
       close(err_);
       err_ = -1;
     }
-    return status_;
+    return status;
   }
   const std::string& output() const { return output_; }
   const std::string& errors() const { return errors_; }
   // The monitor gets no processor for a while, as on a busy machine: what
   // arrives meanwhile it reads in one go when it runs again.
   void holdUp(std::chrono::milliseconds duration) {
-    kill(pid_, SIGSTOP);
+    process_.signal(SIGSTOP);
     std::this_thread::sleep_for(duration);
-    kill(pid_, SIGCONT);
+    process_.signal(SIGCONT);
   }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess process_;
   int out_ = -1;
   int err_ = -1;
   std::string output_;
   std::string errors_;
-  std::optional<int> status_;
 };
 
 TEST(Monitor, CommandLinesAndTheirExitStatuses) {

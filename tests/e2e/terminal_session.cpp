@@ -81,33 +81,20 @@ TerminalSession::TerminalSession(SessionOptions options) : options_(std::move(op
     if (const char* value = std::getenv(name)) environmentStrings.push_back(std::string(name) + "=" + value);
   environmentStrings.insert(environmentStrings.end(), options_.extraEnvironment.begin(),
                             options_.extraEnvironment.end());
-  std::vector<char*> argv;
-  for (auto& s : argumentStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& s : environmentStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
   const int devNull = options_.stdinFromDevNull ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
   const int stdoutFile = options_.stdoutPath.empty()
                              ? -1
                              : open(options_.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (!options_.stdoutPath.empty() && stdoutFile < 0) throw std::runtime_error("cannot create " + options_.stdoutPath);
 
-  child_ = fork();
-  if (child_ < 0) throw std::runtime_error("fork failed");
-  if (child_ == 0) {
-    setsid();
-    if (!options_.noControllingTerminal) ioctl(slave_, TIOCSCTTY, 0);
-    dup2(devNull >= 0 ? devNull : slave_, STDIN_FILENO);
-    dup2(stdoutFile >= 0 ? stdoutFile : slave_, STDOUT_FILENO);
-    dup2(stderrPipe[1] >= 0 ? stderrPipe[1] : slave_, STDERR_FILENO);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  ChildSetup setup;
+  setup.input = devNull >= 0 ? devNull : slave_;
+  setup.output = stdoutFile >= 0 ? stdoutFile : slave_;
+  setup.error = stderrPipe[1] >= 0 ? stderrPipe[1] : slave_;
+  setup.ownSession = true;
+  if (!options_.noControllingTerminal) setup.controllingTerminal = slave_;
+  setup.environment = std::move(environmentStrings);
+  process_ = ChildProcess(argumentStrings, setup);
   if (devNull >= 0) close(devNull);
   if (stdoutFile >= 0) close(stdoutFile);
   if (stderrPipe[1] >= 0) close(stderrPipe[1]);
@@ -131,11 +118,7 @@ TerminalSession::TerminalSession(SessionOptions options) : options_(std::move(op
 }
 
 TerminalSession::~TerminalSession() {
-  if (child_ > 0 && !exitStatus_) {
-    kill(child_, SIGKILL);
-    int status = 0;
-    waitpid(child_, &status, 0);
-  }
+  process_.stop();
   if (vterm_ != nullptr) vterm_free(vterm_);
   for (int fd : {master_, slave_, stderrPipe_})
     if (fd >= 0) close(fd);
@@ -193,7 +176,7 @@ bool TerminalSession::pump(Timeout timeout) {
     // Hung up: nothing more to read, only the exit to see.
     const auto deadline = Clock::now() + timeout;
     do {
-      reap(WNOHANG);
+      reap();
       if (exitStatus_) break;
       std::this_thread::sleep_for(1ms);
     } while (Clock::now() < deadline);
@@ -221,18 +204,12 @@ bool TerminalSession::pump(Timeout timeout) {
       }
     }
   }
-  reap(WNOHANG);
+  reap();
   return any;
 }
 
-void TerminalSession::reap(int options) {
-  if (exitStatus_ || child_ <= 0) return;
-  int status = 0;
-  if (waitpid(child_, &status, options) != child_) return;
-  if (WIFEXITED(status))
-    exitStatus_ = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    exitStatus_ = -WTERMSIG(status);
+void TerminalSession::reap() {
+  if (!exitStatus_) exitStatus_ = process_.exitStatus();
 }
 
 bool TerminalSession::waitFor(const std::function<bool()>& condition, Timeout timeout) {
@@ -313,7 +290,7 @@ std::optional<int> TerminalSession::waitForExit(Timeout timeout) {
 }
 
 bool TerminalSession::running() {
-  reap(WNOHANG);
+  reap();
   return !exitStatus_;
 }
 
@@ -439,7 +416,7 @@ void TerminalSession::hangUp() {
 }
 
 void TerminalSession::sendSignal(int signal) {
-  if (child_ > 0 && !exitStatus_) kill(child_, signal);
+  if (!exitStatus_) process_.signal(signal);
 }
 
 termios TerminalSession::currentTermios() {

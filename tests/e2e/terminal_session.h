@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/child_process.h"
+
 namespace kz417::testing {
 
 using namespace std::chrono_literals;
@@ -139,8 +141,8 @@ class TerminalSession {
   // be waited for afterwards.
   void hangUp();
 
-  // The exit status, 128 + n for a program that exited so after signal n,
-  // and -n for one killed by signal n; nothing at the deadline.
+  // The exit status (exitStatusOf: 128 + n for a program that exited so
+  // after signal n, -n for one killed by it); nothing at the deadline.
   std::optional<int> waitForExit(Timeout timeout = defaultTimeout);
   bool running();
   // Everything the program wrote to standard error (stderrToPipe only).
@@ -156,7 +158,7 @@ class TerminalSession {
   bool pump(Timeout timeout);  // reads output; true if any came
   void feed(const char* bytes, std::size_t length);
   void flushKeyboard();
-  void reap(int options);
+  void reap();
   static int onTermProp(VTermProp prop, VTermValue* value, void* user);
   static int onBell(void* user);
   static void onOutput(const char* bytes, std::size_t length, void* user);
@@ -167,7 +169,7 @@ class TerminalSession {
   int master_ = -1;
   int slave_ = -1;  // kept open so the settings outlive the program
   int stderrPipe_ = -1;
-  pid_t child_ = -1;
+  ChildProcess process_;
   std::optional<int> exitStatus_;
   std::string output_;
   std::string stderr_;

@@ -12,7 +12,7 @@
 #include "console/screen_console.h"
 #include "e2e/terminal_session.h"
 #include "link/download_frame.h"
-#include "link/pause_check.h"
+#include "e2e/received_pauses.h"
 #include "wine_run.h"
 
 namespace kz417::testing {
@@ -65,26 +65,9 @@ TEST(WindowsTool, ATypicalRunSendsTheHundredBytesUnchangedAndNoPauseIsShort) {
   const std::vector<ArrivedByte> arrived = line.arrived();
   ASSERT_EQ(received(arrived), inbodSlot1Download());
 
-  // Judged as a receiver can: the stamps are late, never early, so a byte is
-  // too soon only when it came before the schedule allows from the least
-  // delayed byte before it. The first frame's pause starts no sooner than
-  // the answer that started the download.
-  constexpr double readingDelay = 0.005;
-  PauseCheck pauses(readingDelay);
-  pauses.arrived(answered, 0);
-  for (std::size_t i = 0; i < arrived.size(); ++i) {
-    const double stated = pauseBeforeByte(static_cast<int>(i) % downloadFrameLength);
-    const std::optional<double> atMost = pauses.arrived(arrived[i].time, stated);
-    EXPECT_FALSE(atMost) << "byte " << i + 1 << " came too soon: a pause of " << stated << " s was at most "
-                         << atMost.value_or(0) << " s";
-  }
-  // A pause cut short by a little, again and again, shows in the whole.
-  PauseCheck whole(readingDelay);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(downloadFrameLength); ++i)
-    whole.arrived(arrived[i].time, pauseBeforeByte(static_cast<int>(i)));
-  constexpr double afterFirstFrame = (framesPerDownload - 1) * (pauseBeforeFrame + 9 * pauseAfterByte);
-  EXPECT_FALSE(whole.arrived(arrived.back().time, afterFirstFrame))
-      << arrived.back().time - arrived.front().time << " s from the first byte to the last";
+  // Judged as a receiver can, from the answer that started the download on.
+  EXPECT_EQ(pausesCutShort(arrived, answered), "");
+  EXPECT_EQ(downloadCutShort(arrived), "");
 
   // What wine made of SetCommState on the pseudo-terminal: 4800 baud, 8N1,
   // no flow control, nothing done to the bytes on the way out.

@@ -61,39 +61,27 @@ WineResult runUnderWine(const std::vector<std::string>& command, const std::vect
   std::vector<std::string> environmentStrings{"PATH=/usr/local/bin:/usr/bin:/bin"};
   for (const std::string& entry : wineEnvironment()) environmentStrings.push_back(entry);
   environmentStrings.insert(environmentStrings.end(), extraEnvironment.begin(), extraEnvironment.end());
-  std::vector<char*> argv;
-  for (auto& s : argumentStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& s : environmentStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
   int output[2];
   if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    setsid();  // no controlling terminal: no console for the program
-    dup2(devNull, STDIN_FILENO);
-    dup2(output[1], STDOUT_FILENO);
-    dup2(output[1], STDERR_FILENO);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  ChildSetup setup;
+  setup.input = devNull;
+  setup.output = output[1];
+  setup.error = output[1];
+  setup.ownSession = true;  // no controlling terminal: no console for the program
+  setup.environment = std::move(environmentStrings);
+  ChildProcess child(argumentStrings, setup);
   close(output[1]);
   close(devNull);
 
   WineResult result;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  bool reaped = false;
+  std::optional<int> status;
   bool open = true;
-  while (!reaped) {
+  while (!status) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      child.stop();
       close(output[0]);
       return result;
     }
@@ -110,10 +98,10 @@ WineResult runUnderWine(const std::vector<std::string>& command, const std::vect
     } else {
       std::this_thread::sleep_for(5ms);
     }
-    reaped = waitpid(child, &status, WNOHANG) == child;
+    status = child.exitStatus();
   }
   close(output[0]);
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  result.exitStatus = status;
   return result;
 }
 

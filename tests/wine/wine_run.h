@@ -34,7 +34,7 @@ SessionOptions toolUnderWine(const std::vector<std::string>& arguments);
 bool waitUntilConsoleReady(TerminalSession& session, Timeout timeout = 30s);
 
 struct WineResult {
-  std::optional<int> exitStatus;  // nothing when it had to be killed at the deadline
+  std::optional<int> exitStatus;  // exitStatusOf; nothing when it had to be killed at the deadline
   std::string output;             // standard output and error
 };
 

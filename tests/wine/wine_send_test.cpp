@@ -14,7 +14,7 @@
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
 #include "link/download_frame.h"
-#include "link/pause_check.h"
+#include "e2e/received_pauses.h"
 #include "wine_run.h"
 
 namespace kz417::testing {
@@ -85,16 +85,9 @@ TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
   for (const ArrivedByte& byte : arrived) values.push_back(byte.value);
   EXPECT_EQ(values, expected);
 
-  // Judged as a receiver can, from the least delayed byte before; the first
-  // pause ends no sooner than its length after the tool was started.
-  PauseCheck pauses(0.005);
-  pauses.arrived(started, 0);
-  for (std::size_t i = 0; i < arrived.size(); ++i) {
-    const double stated = pauseBeforeByte(static_cast<int>(i) % downloadFrameLength);
-    const std::optional<double> atMost = pauses.arrived(arrived[i].time, stated);
-    EXPECT_FALSE(atMost) << "byte " << i + 1 << " came too soon: a pause of " << stated << " s was at most "
-                         << atMost.value_or(0) << " s";
-  }
+  // Judged as a receiver can; the first pause ends no sooner than its length
+  // after the tool was started.
+  EXPECT_EQ(pausesCutShort(arrived, started), "");
 
   // No console: a line a frame, then the reminder.
   std::string progress;

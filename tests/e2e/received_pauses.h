@@ -1,0 +1,66 @@
+#pragma once
+
+// Linux only: the Windows tests never include it.
+
+#include <cstddef>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/stamping_line.h"
+#include "link/download_frame.h"
+#include "link/pause_check.h"
+#include "plan/definition_sender.h"
+
+namespace kz417::testing {
+
+// How late the reading thread of a test's far end may stamp a byte: it runs
+// in a sanitized process on a loaded machine.
+inline constexpr double readingDelay = 0.005;
+
+// The pause the sender owes before byte n (from 0) of a run of downloads:
+// the frame's own before each "$", the one after a byte otherwise, and the
+// pause between two downloads on top before each download but the first.
+inline double pauseOwedBefore(std::size_t n) {
+  constexpr std::size_t downloadLength = std::size_t{downloadFrameLength} * framesPerDownload;
+  const double pause = pauseBeforeByte(static_cast<int>(n % downloadFrameLength));
+  return n % downloadLength == 0 && n > 0 ? pauseBetweenDownloads + pause : pause;
+}
+
+// The pauses of BYTES that came too soon, judged as a receiver can (the
+// receiving end's PauseCheck): stamps are late, never early, so a byte is
+// too soon only when it came before the schedule allows from the least
+// delayed byte before it. STARTED is a moment before the download began (the
+// answer that started it, the start of the tool): the first frame's pause
+// ends no sooner than that. One line a pause cut short; empty when every
+// pause was kept.
+inline std::string pausesCutShort(const std::vector<ArrivedByte>& bytes, double started) {
+  PauseCheck pauses(readingDelay);
+  pauses.arrived(started, 0);
+  std::ostringstream found;
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    const double owed = pauseOwedBefore(n);
+    if (const std::optional<double> atMost = pauses.arrived(bytes[n].time, owed))
+      found << "byte " << n + 1 << " came too soon: a pause of " << owed << " s was at most " << *atMost << " s\n";
+  }
+  return found.str();
+}
+
+// Each pause may fall short by up to the reading delay unseen; a download
+// that cuts them short by a little, again and again, shows in the whole:
+// from the first frame, judged from its least delayed byte, to the last
+// byte of the download. Empty when the whole was kept.
+inline std::string downloadCutShort(const std::vector<ArrivedByte>& bytes) {
+  if (bytes.size() < static_cast<std::size_t>(downloadFrameLength)) return "fewer bytes than one frame";
+  PauseCheck whole(readingDelay);
+  for (std::size_t n = 0; n < static_cast<std::size_t>(downloadFrameLength); ++n)
+    whole.arrived(bytes[n].time, pauseBeforeByte(static_cast<int>(n)));
+  constexpr double afterFirstFrame = (framesPerDownload - 1) * (pauseBeforeFrame + 9 * pauseAfterByte);
+  if (!whole.arrived(bytes.back().time, afterFirstFrame)) return {};
+  std::ostringstream found;
+  found << bytes.back().time - bytes.front().time << " s from the first byte to the last";
+  return found.str();
+}
+
+}  // namespace kz417::testing
