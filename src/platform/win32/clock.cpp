@@ -15,9 +15,6 @@ namespace kz417 {
 
 namespace {
 
-// The timer wakes about this long before the deadline; the counter is read
-// from there on.
-constexpr double spinSeconds = 0.001;
 // A closing window is seen within this long, however long the wait.
 constexpr double longestSleep = 0.1;
 
@@ -28,7 +25,7 @@ PerformanceClock::PerformanceClock() {
   QueryPerformanceFrequency(&frequency);
   ticksPerSecond_ = static_cast<double>(frequency.QuadPart);
   // High resolution since Windows 10 1803; an older system gives a timer of
-  // the system's resolution, which only makes the spin at the end longer.
+  // the system's resolution, which makes the pauses longer, never shorter.
   timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
   if (timer_ == nullptr) timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 }
@@ -60,16 +57,16 @@ void PerformanceClock::sleepFor(double seconds) {
 }
 
 void PerformanceClock::waitUntil(double deadline) {
+  // The timer counts on the system's interrupt clock, not on the counter, so
+  // it may end a hair before the counter reads the deadline: the counter
+  // decides, and what is left is slept again. Spinning through the last
+  // stretch would cost a tenth of every 10 ms pause.
   for (;;) {
     throwIfTerminationRequested();
     const double left = deadline - now();
     if (!(left > 0)) return;
-    if (left <= spinSeconds) break;
-    sleepFor(left - spinSeconds);
+    sleepFor(left);
   }
-  // The last stretch on the counter itself: a timer may wake late, never
-  // early, but a late wake-up here would make every pause longer.
-  while (now() < deadline) YieldProcessor();
 }
 
 }  // namespace kz417

@@ -5,10 +5,10 @@
 namespace kz417 {
 
 // QueryPerformanceCounter. A wait sleeps on a high-resolution waitable timer
-// until about a millisecond before its deadline, then reads the counter
-// until the deadline has passed: never short, and the processor is busy for
-// the last millisecond at most. (Sleep follows the system timer, 15.6 ms on
-// Windows unless raised: far too coarse for the 10 ms pauses.)
+// to its deadline, reads the counter, and sleeps again for what is left if
+// the timer woke it early: never short and never busy. (Sleep follows the
+// system timer, 15.6 ms on Windows unless raised: far too coarse for the
+// 10 ms pauses.)
 class PerformanceClock : public Clock {
  public:
   PerformanceClock();

@@ -21,8 +21,8 @@ double processorSeconds() {
 
 TEST(PerformanceClock, AWaitNeverEndsBeforeItsDeadline) {
   PerformanceClock clock;
-  // The line's pauses, odd fractions of a millisecond, and the boundary of
-  // the last stretch read on the counter.
+  // The line's pauses, odd fractions of a millisecond, and pauses shorter
+  // than the timer's own steps.
   for (const double pause : {0.1, 0.01, 0.0003, 0.0012345678, 0.001, 0.0000001, 0.0})
     for (int repeat = 0; repeat < 5; ++repeat) {
       const double deadline = clock.now() + pause;
@@ -44,8 +44,8 @@ TEST(PerformanceClock, APauseSleepsMostOfItsLength) {
   const double start = clock.now();
   for (int pause = 0; pause < 20; ++pause) clock.waitUntil(clock.now() + 0.01);
   const double elapsed = clock.now() - start;
-  // A busy wait would take all 0.2 s of processor time; the sleep on the
-  // timer leaves about a millisecond of each pause to the counter.
+  // A busy wait would take all 0.2 s of processor time; a wait that sleeps
+  // takes next to none, whatever else the machine is doing meanwhile.
   EXPECT_LT(processorSeconds() - startProcessor, 0.5 * elapsed);
 }
 
