@@ -32,7 +32,8 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
     ConsoleTerminal terminal;
     PerformanceClock clock;
     ComPortDevice device(clock);
-    DeviceUart uart(device, clock, options.com1Device, options.com2Device);
+    // Asked at every set-up: an adapter plugged in meanwhile is found.
+    DeviceUart uart(device, clock, [&options](int port) { return portDevice(options, port); });
     ScreenConsole screen;
     OperatorConsole console{screen, terminal, terminal};
     drawFrame(screen, notice);
@@ -51,7 +52,10 @@ int main(int argc, char* argv[]) {
   };
   platform.screenUnusable = [] { return ConsoleTerminal::unusableReason(); };
   platform.runDialogue = [](const CommandLine& options, const DialogueSupport& support) {
-    return run(options, portNotice(options), support);
+    CommandLine shown = options;
+    shown.com1Device = shownDevice(portDevice(options, 1));
+    shown.com2Device = shownDevice(portDevice(options, 2));
+    return run(options, portNotice(shown), support);
   };
   platform.send.openLine = [] {
     auto clock = std::make_unique<PerformanceClock>();

@@ -48,7 +48,7 @@ TEST(WindowsTool, ATypicalRunSendsTheHundredBytesUnchangedAndNoPauseIsShort) {
   // The bars: white on blue, as the console's own attributes show them.
   EXPECT_EQ(session.cell(1, 1).background, ansiIndexOfPcColour(colourBlue));
   EXPECT_EQ(session.cell(25, 80).background, ansiIndexOfPcColour(colourBlue));
-  EXPECT_TRUE(session.waitForText(25, "COM1 COM5  COM2 COM2")) << session.screenDump();
+  EXPECT_TRUE(session.waitForText(25, "COM1 COM5  COM2 none")) << session.screenDump();
   toPortQuestion(session);
   ASSERT_TRUE(session.waitFor([&] { return session.cursorRow() == 4 && session.cursorColumn() == 66; }))
       << session.cursorRow() << "," << session.cursorColumn();
@@ -113,8 +113,8 @@ TEST(WindowsTool, CtrlCAndCtrlBreakAtAQuestionEndTheRunAsOnLinux) {
 
 // (A port in use cannot be shown here: wine lets two programs open the
 // same COM port, where Windows answers the second with "access denied".)
-TEST(WindowsTool, APortThatIsNotThereIsNamedAndThePortAskedAgain) {
-  // COM2, not named: wine's prefix has no COM2.
+TEST(WindowsTool, APortWithNothingBehindItIsToldAndThePortAskedAgain) {
+  // COM2, not named: wine's prefix has no COM2 and no other port for it.
   TerminalSession session(toolUnderWine({}));
   ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
   toPortQuestion(session);
@@ -122,7 +122,7 @@ TEST(WindowsTool, APortThatIsNotThereIsNamedAndThePortAskedAgain) {
   // The words as one, across the rows they wrap over.
   ASSERT_TRUE(session.waitFor([&] {
     const std::string told = joinedRows(session, 6, 10);
-    return told.find("COM2 is not there") == 1 &&
+    return told.find("No serial device was found for COM2.") == 1 &&
            told.find("name the serial device with --com2 DEVICE; kz417-download --list-ports shows the serial "
                      "devices present.") != std::string::npos;
   })) << session.screenDump();

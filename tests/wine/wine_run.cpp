@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace kz417::testing {
@@ -116,6 +117,56 @@ ComPortLine::~ComPortLine() {
   line_.hangUp();
   std::error_code ignored;
   std::filesystem::remove(link_, ignored);
+}
+
+namespace {
+
+const std::string serialCommKey = "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+void runReg(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"reg"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const WineResult done = runUnderWine(command, {});
+  if (done.exitStatus != 0) throw std::runtime_error("wine reg failed: " + done.output);
+}
+
+}  // namespace
+
+PresentComPorts::PresentComPorts(const std::vector<std::string>& names) : own_(entries()) { present(names); }
+
+PresentComPorts::~PresentComPorts() {
+  try {
+    replaceWith(own_);
+  } catch (const std::exception&) {
+    // The map is volatile: the next start of the wine server makes it anew.
+  }
+}
+
+void PresentComPorts::present(const std::vector<std::string>& names) {
+  Entries wanted;
+  for (const std::string& name : names) wanted.emplace_back("\\Device\\kz417Test" + name, name);
+  replaceWith(wanted);
+}
+
+PresentComPorts::Entries PresentComPorts::entries() {
+  const WineResult listed = runUnderWine({"reg", "query", serialCommKey}, {});
+  Entries found;
+  // "    \Device\Serial0    REG_SZ    COM1"
+  std::istringstream lines(listed.output);
+  const std::string type = "    REG_SZ    ";
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t at = line.find(type);
+    if (at == std::string::npos) continue;
+    const std::size_t start = line.find_first_not_of(' ');
+    found.emplace_back(line.substr(start, at - start), line.substr(at + type.size()));
+  }
+  return found;
+}
+
+void PresentComPorts::replaceWith(const Entries& wanted) {
+  for (const auto& [value, port] : entries()) runReg({"delete", serialCommKey, "/v", value, "/f"});
+  for (const auto& [value, port] : wanted) runReg({"add", serialCommKey, "/v", value, "/t", "REG_SZ", "/d", port, "/f"});
 }
 
 }  // namespace kz417::testing

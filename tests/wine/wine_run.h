@@ -69,4 +69,27 @@ class ComPortLine {
   std::string link_;
 };
 
+// The prefix's SERIALCOMM map, where Windows lists the COM ports present,
+// holding these ports alone (e.g. {"COM3"}) while this lives; the prefix's
+// own entries (COM1 for /dev/ttyS0) come back afterwards. The map is shared
+// by the whole prefix: tests that change it run one at a time, as the
+// driver's tests do. present() changes it again, as an adapter plugged in.
+class PresentComPorts {
+ public:
+  explicit PresentComPorts(const std::vector<std::string>& names);
+  ~PresentComPorts();
+  PresentComPorts(const PresentComPorts&) = delete;
+  PresentComPorts& operator=(const PresentComPorts&) = delete;
+
+  void present(const std::vector<std::string>& names);
+
+ private:
+  // Value name and port name, as in "\Device\Serial0" = "COM1".
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  static Entries entries();
+  static void replaceWith(const Entries& wanted);
+
+  Entries own_;
+};
+
 }  // namespace kz417::testing

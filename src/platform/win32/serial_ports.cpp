@@ -111,13 +111,37 @@ std::string comPortListing(std::vector<ComPortEntry> ports) {
   return text;
 }
 
-// Windows numbers the ports: COM1 and COM2 are themselves.
+// Windows numbers the ports: COM1 and COM2 are themselves where present
+// (defaultComPorts).
 const char* const defaultCom1Device = "COM1";
 const char* const defaultCom2Device = "COM2";
 // "\\.\COM3" is COM3.
 const std::string_view devicePathPrefix = "\\\\.\\";
 
-std::string defaultPortDevice(int portNumber) { return portNumber == 2 ? defaultCom2Device : defaultCom1Device; }
+std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present) {
+  std::sort(present.begin(), present.end(), byPortOrder);
+  const std::array<std::string, 2> own = {"COM1", "COM2"};
+  const auto isPresent = [&](const std::string& name) {
+    return std::any_of(present.begin(), present.end(), [&](const ComPortEntry& port) { return port.name == name; });
+  };
+  // The ports that are neither COM1 nor COM2, each handed out once.
+  std::vector<std::string> others;
+  for (const ComPortEntry& port : present)
+    if (std::find(own.begin(), own.end(), port.name) == own.end()) others.push_back(port.name);
+  std::array<std::string, 2> ports;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    if (isPresent(own[i]))
+      ports[i] = own[i];
+    else if (next < others.size())
+      ports[i] = others[next++];
+  }
+  return ports;
+}
+
+std::string defaultPortDevice(int portNumber) { return defaultComPorts(findComPorts())[portNumber == 2 ? 1 : 0]; }
+
+std::string shownDevice(const std::string& device) { return device.empty() ? "none" : device; }
 
 // "COM12" and "\\.\COM12" as they stand: the port's opening makes the
 // rest.

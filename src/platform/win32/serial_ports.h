@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,16 @@ std::vector<ComPortEntry> findComPorts();
 
 // The listing printed by --list-ports, one port a line.
 std::string comPortListing(std::vector<ComPortEntry> ports);
+
+// The ports COM1 and COM2 of the dialogue lead to when the command line
+// names none, given the ports present: COM1 and COM2 themselves where they
+// are present; for one that is not, the next other port present in the
+// listing's order (a USB adapter at COM3). Empty for a port with neither.
+// defaultPortDevice (platform/serial_ports.h) asks it anew at every set-up.
+std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present);
+
+// A port as the status bar names it: "none" for a port with nothing behind
+// it.
+std::string shownDevice(const std::string& device);
 
 }  // namespace kz417

@@ -1,5 +1,10 @@
-// What --list-ports prints on Windows.
+// What --list-ports prints on Windows, and the ports COM1 and COM2 lead to
+// when the command line names none.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
 
 #include "platform/win32/serial_ports.h"
 
@@ -21,6 +26,29 @@ TEST(ComPortListing, ByNumberWithTheAdaptersName) {
 }
 
 TEST(ComPortListing, NoPortsSaysSo) { EXPECT_EQ(comPortListing({}), "No serial devices found.\n"); }
+
+TEST(DefaultComPorts, COM1AndCOM2WherePresentElseTheNextPortsInTheListingsOrder) {
+  struct Case {
+    std::vector<std::string> present;
+    std::array<std::string, 2> expected;
+  };
+  const Case cases[] = {
+      {{}, {"", ""}},
+      {{"COM1"}, {"COM1", ""}},
+      // An adapter is handed out once.
+      {{"COM3"}, {"COM3", ""}},
+      {{"COM1", "COM3"}, {"COM1", "COM3"}},
+      {{"COM2", "COM5"}, {"COM5", "COM2"}},
+      // By number, not by the registry's order: COM4 before COM10.
+      {{"COM10", "COM4"}, {"COM4", "COM10"}},
+      {{"COM4", "COM3", "COM1", "COM2"}, {"COM1", "COM2"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<ComPortEntry> present;
+    for (const std::string& name : c.present) present.push_back({name, ""});
+    EXPECT_EQ(defaultComPorts(present), c.expected) << ::testing::PrintToString(c.present);
+  }
+}
 
 }  // namespace
 }  // namespace kz417
