@@ -158,14 +158,14 @@ TEST(WindowsTool, APortThatGoesAwayMidDownloadIsReportedAndNothingHangs) {
   EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
 }
 
-TEST(WindowsTool, AConsoleSmallerThan80x25IsRefusedAsOnLinux) {
+TEST(WindowsTool, AConsoleSmallerThan80x25IsRefusedInTheWindowsWords) {
   struct Case {
     int columns, rows;
     const char* message;
   };
   const Case cases[] = {
-      {80, 24, "kz417-download needs a terminal of at least 80 columns by 25 rows; this one has 80 columns by 24 rows"},
-      {79, 25, "kz417-download needs a terminal of at least 80 columns by 25 rows; this one has 79 columns by 25 rows"},
+      {80, 24, "kz417-download needs a window of at least 80 columns by 25 rows; this one has 80 columns by 24 rows"},
+      {79, 25, "kz417-download needs a window of at least 80 columns by 25 rows; this one has 79 columns by 25 rows"},
   };
   for (const Case& c : cases) {
     SessionOptions options = toolUnderWine({});

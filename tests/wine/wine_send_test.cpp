@@ -178,6 +178,24 @@ TEST(WindowsDryRun, EachDefinitionAndItsTenFramesNothingOpened) {
   EXPECT_EQ(refused.output, asWindowsText("kz417-download: --send '11 INBOD 1': memory location 11 is not 1 to 10\n"));
 }
 
+// The program's code page is UTF-8 (its manifest): a file named with a
+// letter that no ANSI code page of the system holds is found, and its name
+// reaches the console as it is.
+TEST(WindowsFileNames, ANameBeyondTheSystemsCodePageIsFoundAndShownAsItIs) {
+  Scratch scratch;
+  const std::string plan = scratch.file("\u03a9-boat1.txt");  // Omega
+  { std::ofstream(plan) << "3 INBOD 1\r\n"; }
+  const WineResult listed = runTool({"--plan", windowsPath(plan), "--dry-run"});
+  EXPECT_EQ(listed.exitStatus, 0) << listed.output;
+  EXPECT_EQ(listed.output, asWindowsText(hexLines("3 INBOD 1", downloadOf(3, {73, 78, 66, 79, 68, 1, 49}))));
+
+  const std::string missing = windowsPath(scratch.file("\u03a9-boat2.txt"));
+  TerminalSession session(toolUnderWine({"--plan", missing}));
+  EXPECT_EQ(session.waitForExit(), 1) << session.screenDump();
+  EXPECT_NE(session.screenDump().find("kz417-download: cannot read " + missing), std::string::npos)
+      << session.screenDump();
+}
+
 TEST(WindowsRecord, OneThatCannotBeOpenedForAppendingIsRefusedBeforeAnythingIsSent) {
   Scratch scratch;
   ComPortLine line(6);

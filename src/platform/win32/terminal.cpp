@@ -53,7 +53,7 @@ std::optional<std::string> ConsoleTerminal::unusableReason() {
     return std::string("kz417-download cannot draw its screens: it has no console (start it in a Command Prompt, "
                        "PowerShell or Windows Terminal window)");
   if (size->second < screenRows || size->first < screenColumns)
-    return "kz417-download needs a terminal of at least 80 columns by 25 rows; this one has " +
+    return "kz417-download needs a window of at least 80 columns by 25 rows; this one has " +
            std::to_string(size->first) + " columns by " + std::to_string(size->second) + " rows";
   return std::nullopt;
 }
@@ -130,7 +130,7 @@ void ConsoleTerminal::show(const ScreenConsole& screen) {
 }
 
 void ConsoleTerminal::drawTooSmallNotice(WindowSize size) {
-  const std::string notice = "Enlarge the terminal to 80 x 25 (now " + std::to_string(size.columnCount) + " x " +
+  const std::string notice = "Enlarge the window to 80 x 25 (now " + std::to_string(size.columnCount) + " x " +
                              std::to_string(size.rowCount) + ")";
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(buffer_, &info);
