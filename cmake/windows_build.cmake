@@ -53,9 +53,12 @@ if(KZ417_TESTS)
   add_subdirectory(tests)
 endif()
 
-# cpack -G ZIP: the .exe, the README and the licence in one zip.
+# cpack -G ZIP: the .exe, README-Windows.txt, the README and the licence in
+# one zip.
 install(TARGETS kz417-download RUNTIME DESTINATION .)
-install(FILES README.md LICENSE DESTINATION .)
+# The zip's own instructions, with the line ends Notepad expects.
+configure_file(packaging/windows/README-Windows.txt ${CMAKE_BINARY_DIR}/README-Windows.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/README-Windows.txt README.md LICENSE DESTINATION .)
 set(CPACK_PACKAGE_NAME kz417-download)
 set(CPACK_PACKAGE_VENDOR "kz417-download")
 set(CPACK_SYSTEM_NAME windows-x86_64)

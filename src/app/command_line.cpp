@@ -66,7 +66,7 @@ const std::vector<OptionEntry>& optionTable() {
          parsed.options.recordFile = file;
          return std::string();
        }},
-      {"send", '\0', "DEFINITION", "send e.g. '3 INBOD 1' to COM1, no dialogue",
+      {"send", '\0', "DEFINITION", sendHelp,
        [](ParsedCommandLine& parsed, const std::string& definition) {
          parsed.options.sendDefinitions.push_back(definition);
          return std::string();

@@ -9,6 +9,8 @@ namespace kz417 {
 extern const char* const com1Help;
 extern const char* const com2Help;
 extern const char* const simulateHelp;
+// --send's row, its example quoted as this platform's shell quotes.
+extern const char* const sendHelp;
 // Why --simulate is refused here; empty where it is not.
 extern const std::string_view simulateRefused;
 // The exit statuses and examples that end the usage.

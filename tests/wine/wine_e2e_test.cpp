@@ -187,7 +187,13 @@ TEST(WindowsTool, CommandLine) {
 
   const WineResult help = runUnderWine({windowsBuildFile("kz417-download.exe"), "--help"}, {});
   EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_NE(help.output.find("serial port for COM1 (default COM1)"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("serial port for COM1 (default COM1 or an adapter)"), std::string::npos) << help.output;
+  // What pastes into cmd and PowerShell: double quotes (cmd passes single
+  // ones on and splits at the blanks), the program's folder named.
+  EXPECT_NE(help.output.find("--send DEFINITION  send e.g. \"3 INBOD 1\" to COM1"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("  .\\kz417-download --com1 COM3 --send \"3 INBOD 1\"\r\n"), std::string::npos)
+      << help.output;
+  EXPECT_EQ(help.output.find("'3 INBOD 1'"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("--simulate        (Linux only)"), std::string::npos) << help.output;
 
   const WineResult simulate = runUnderWine({windowsBuildFile("kz417-download.exe"), "--simulate"}, {});

@@ -4,10 +4,14 @@
 namespace kz417 {
 
 // Windows names COM ports, and has no pseudo-terminal for the stand-in
-// display of --simulate.
-const char* const com1Help = "serial port for COM1 (default COM1)";
-const char* const com2Help = "serial port for COM2 (default COM2)";
+// display of --simulate. cmd and PowerShell both quote with double quotes
+// (cmd splits '3 INBOD 1' at its blanks), and PowerShell starts a program
+// of the current folder only as .\kz417-download: every example pastes
+// into both.
+const char* const com1Help = "serial port for COM1 (default COM1 or an adapter)";
+const char* const com2Help = "serial port for COM2 (default COM2 or an adapter)";
 const char* const simulateHelp = "(Linux only) send to a stand-in display";
+const char* const sendHelp = "send e.g. \"3 INBOD 1\" to COM1, no dialogue";
 const std::string_view simulateRefused =
     "'--simulate' is available on Linux only: the stand-in display needs a pseudo-terminal, which Windows has not";
 const char* const usageEndings =
@@ -18,12 +22,12 @@ const char* const usageEndings =
     "window was closed, 130 when Ctrl-C or Ctrl-Break ended --send.\n"
     "On Windows, --simulate is not available: it is on Linux.\n"
     "\n"
-    "Examples:\n"
-    "  kz417-download --list-ports         the COM ports of this computer\n"
-    "  kz417-download --com1 COM3          send through a USB adapter as COM1\n"
-    "  kz417-download --plan boat1.txt --record boat2.txt\n"
+    "Examples, in the program's folder (each line pastes into cmd and PowerShell):\n"
+    "  .\\kz417-download --list-ports       the COM ports of this computer\n"
+    "  .\\kz417-download --com1 COM3        send through a USB adapter as COM1\n"
+    "  .\\kz417-download --plan boat1.txt --record boat2.txt\n"
     "                                      set up the next boat as the last one\n"
-    "  kz417-download --com1 COM3 --send \"3 INBOD 1\"\n"
+    "  .\\kz417-download --com1 COM3 --send \"3 INBOD 1\"\n"
     "                                      send one definition from a script\n";
 
 }  // namespace kz417
