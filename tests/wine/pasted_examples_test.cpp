@@ -5,8 +5,6 @@
 // (a trailing "::" comment, a quote split at its blank) makes it refuse the
 // line with status 2.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -59,39 +57,31 @@ std::string programOf(const std::string& example) {
   return example.substr(2, end == std::string::npos ? std::string::npos : end - 2);
 }
 
+// A folder holding the programs of the cross build, as the zip unpacks.
 class ProgramsFolder {
  public:
   ProgramsFolder() {
-    char name[] = "/tmp/kz417-pasted-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("no scratch directory");
-    path_ = name;
     for (const fs::directory_entry& entry : fs::directory_iterator(KZ417_WINDOWS_BUILD))
-      if (entry.path().extension() == ".exe") fs::copy_file(entry.path(), path_ / entry.path().filename());
+      if (entry.path().extension() == ".exe") fs::copy_file(entry.path(), scratch_.file(entry.path().filename()));
   }
-  ~ProgramsFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ProgramsFolder(const ProgramsFolder&) = delete;
-  ProgramsFolder& operator=(const ProgramsFolder&) = delete;
-  const fs::path& path() const { return path_; }
-  bool holds(const std::string& program) const { return fs::exists(path_ / (program + ".exe")); }
+  std::string file(const std::string& name) const { return scratch_.file(name); }
+  bool holds(const std::string& program) const { return fs::exists(file(program + ".exe")); }
 
  private:
-  fs::path path_;
+  Scratch scratch_;
 };
 
 // Runs each line as cmd would, one after another in a batch file, and tells
 // the status of each.
 std::vector<std::string> statusesOf(const ProgramsFolder& folder, const std::vector<std::string>& examples,
                                     std::string& output) {
-  const fs::path batch = folder.path() / "examples.bat";
+  const std::string batch = folder.file("examples.bat");
   {
     std::ofstream script(batch, std::ios::binary);
     script << "@echo off\r\ncd /d \"%~dp0\"\r\n";
     for (const std::string& example : examples) script << example << " --version\r\necho status %ERRORLEVEL%\r\n";
   }
-  const WineResult ran = runUnderWine({"cmd", "/c", "Z:" + batch.string()}, {});
+  const WineResult ran = runUnderWine({"cmd", "/c", "Z:" + batch}, {});
   output = ran.output;
   std::vector<std::string> statuses;
   const std::regex status("status (\\d+)");

@@ -29,6 +29,17 @@ std::string winePrefix() {
 
 }  // namespace
 
+Scratch::Scratch() {
+  char name[] = "/tmp/kz417-wine-XXXXXX";
+  if (mkdtemp(name) == nullptr) throw std::runtime_error("no scratch directory");
+  path_ = name;
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
 std::string windowsBuildFile(const std::string& relative) { return std::string(KZ417_WINDOWS_BUILD) + "/" + relative; }
 
 std::vector<std::string> wineEnvironment() {

@@ -2,7 +2,6 @@
 // COM port of the prefix linked to a pseudo-terminal, --dry-run, and a
 // record written on Windows and read back as a plan.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,27 +18,6 @@
 
 namespace kz417::testing {
 namespace {
-
-// A directory of its own, removed with what it holds. Windows reaches it
-// through the prefix's Z: drive.
-class Scratch {
- public:
-  Scratch() {
-    char name[] = "/tmp/kz417-wine-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("no scratch directory");
-    path_ = name;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 std::string windowsPath(const std::string& path) { return "Z:" + path; }
 
