@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,13 +24,16 @@
 
 namespace {
 
-int run(const kz417::CommandLine& options, const std::string& notice, const kz417::DialogueSupport& support) {
+// The terminal's title follows NEW_TITLE, where one is given.
+int run(const kz417::CommandLine& options, const std::string& notice, const kz417::DialogueSupport& support,
+        std::function<std::optional<std::string>()> newTitle = {}) {
   using namespace kz417;
   // Before curses starts, so it installs no cleanup handlers of its own for
   // these: the terminal is restored here, on the main line.
   installTerminationHandlers();
   return runToItsEnd([&] {
     CursesTerminal terminal;
+    if (newTitle) terminal.followTitle(newTitle);
     MonotonicClock clock;
     TtyDevice device(clock);
     // Asked at every set-up: an adapter plugged in meanwhile is found.
@@ -55,7 +59,9 @@ int runSimulated(kz417::CommandLine options, const kz417::DialogueSupport& suppo
   options.com1Named = options.com2Named = true;
   CommandLine shown;
   shown.com1Device = shown.com2Device = "stand-in";
-  const int status = run(options, portNotice(shown), support);
+  // The stand-in's verdict on each download stands in the terminal's title
+  // as soon as it is judged, for the 'Good' question.
+  const int status = run(options, portNotice(shown), support, [&display] { return display.takeTitle(); });
   std::fputs(simulationReport(display.stop()).c_str(), stdout);
   return status;
 }

@@ -77,6 +77,32 @@ TEST(Simulate, TheStandInTellsWhatItReceivedOnceTheTerminalIsRestored) {
   }
 }
 
+// The 'Good' question need not be a guess: the stand-in's verdict stands in
+// the terminal's title once the download is judged, the screen unchanged;
+// the title the terminal had comes back at the end.
+TEST(Simulate, TheStandInsVerdictStandsInTheTitleAtTheGoodQuestion) {
+  SessionOptions options;
+  options.arguments = {"--simulate"};
+  TerminalSession session(options);
+  std::vector<std::string> atGood;
+  storeInbodInSlot1(session, [&] {
+    ASSERT_TRUE(session.waitFor([&] { return session.title() == "stand-in display: Good"; })) << session.title();
+    for (int row = 1; row <= 25; ++row) atGood.push_back(session.rowText(row));
+  });
+  ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+  ASSERT_EQ(atGood.size(), 25U);
+  EXPECT_EQ(atGood[21], " Did the display on the KZ-417 show 'Good' (Y/N):");
+  EXPECT_EQ(atGood[7], " Commas to count in: 1");
+  const std::string& output = session.output();
+  const std::size_t pushed = output.find("\x1b[22;2t");
+  const std::size_t set = output.find("\x1b]2;stand-in display: Good\a");
+  const std::size_t popped = output.rfind("\x1b[23;2t");
+  ASSERT_NE(set, std::string::npos);
+  EXPECT_LT(pushed, set);
+  EXPECT_NE(popped, std::string::npos);
+  EXPECT_LT(set, popped);
+}
+
 TEST(Simulate, QuitBeforeSendingReportsNothingReceived) {
   SessionOptions options;
   options.arguments = {"--simulate"};

@@ -131,6 +131,7 @@ int TerminalSession::onTermProp(VTermProp prop, VTermValue* value, void* user) {
     case VTERM_PROP_CURSORBLINK: self->cursorBlink_ = value->boolean != 0; break;
     case VTERM_PROP_CURSORSHAPE: self->cursorShape_ = value->number; break;
     case VTERM_PROP_ALTSCREEN: self->altScreen_ = value->boolean != 0; break;
+    case VTERM_PROP_TITLE: self->title_ = value->string != nullptr ? value->string : ""; break;
     default: break;
   }
   return 1;

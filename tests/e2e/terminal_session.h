@@ -106,6 +106,7 @@ class TerminalSession {
   bool cursorBlinks();
   bool altScreen();
   int bellCount();  // BEL characters received so far
+  const std::string& title() const { return title_; }  // the window title the program set; empty if none
   // The whole screen, one row per line, for failure messages.
   std::string screenDump();
 
@@ -180,6 +181,7 @@ class TerminalSession {
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool altScreen_ = false;
   int bells_ = 0;
+  std::string title_;
 };
 
 // Two termios are the same for every field a program may change.

@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <utility>
+
 namespace kz417 {
 
 std::variant<std::unique_ptr<SimulatedDisplay>, std::string> SimulatedDisplay::start() {
@@ -26,9 +28,36 @@ SimulatedDisplay::~SimulatedDisplay() {
 void SimulatedDisplay::listen() {
   while (!stopping_.load() && line_.receive(decoder_, 50)) {
     for (DecoderEvent& event : decoder_.take()) {
-      if (auto* verdict = std::get_if<DownloadVerdict>(&event)) verdicts_.push_back(std::move(*verdict));
+      auto* verdict = std::get_if<DownloadVerdict>(&event);
+      if (verdict == nullptr) continue;
+      {
+        const std::lock_guard<std::mutex> lock(titleMutex_);
+        title_ = standInTitle(*verdict);
+      }
+      verdicts_.push_back(std::move(*verdict));
     }
   }
+}
+
+std::optional<std::string> SimulatedDisplay::takeTitle() {
+  const std::lock_guard<std::mutex> lock(titleMutex_);
+  return std::exchange(title_, std::nullopt);
+}
+
+std::string standInTitle(const DownloadVerdict& verdict) {
+  const std::string display = "stand-in display: ";
+  if (verdict.good()) return display + "Good";
+  // The first of what went wrong, in the order the report tells it.
+  std::string wrong;
+  if (verdict.framesSeen != 10)
+    wrong = std::to_string(verdict.framesSeen) + " of 10 frames";
+  else if (!verdict.consistent)
+    wrong = "frames not consistent";
+  else if (!verdict.pausesKept())
+    wrong = verdict.shortPauses.size() == 1 ? "a pause too short" : std::to_string(verdict.shortPauses.size()) + " pauses too short";
+  else if (!verdict.damage.empty())
+    wrong = verdict.damage.front();
+  return display + "no Good (" + wrong + ")";
 }
 
 std::vector<DownloadVerdict> SimulatedDisplay::stop() {

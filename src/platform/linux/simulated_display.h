@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -30,6 +32,10 @@ class SimulatedDisplay {
   // returns the downloads received, in order.
   std::vector<DownloadVerdict> stop();
 
+  // The verdict on the latest download as a terminal title, once after it
+  // was judged; nothing when no new one came. Safe beside the listener.
+  std::optional<std::string> takeTitle();
+
  private:
   explicit SimulatedDisplay(ReceivingLine line) : line_(std::move(line)) {}
   void listen();
@@ -39,7 +45,13 @@ class SimulatedDisplay {
   std::atomic<bool> stopping_{false};
   std::thread listener_;
   std::vector<DownloadVerdict> verdicts_;
+  std::mutex titleMutex_;
+  std::optional<std::string> title_;  // not yet taken
 };
+
+// What the stand-in display made of a download, short enough for a title:
+// "stand-in display: Good", or what kept it from showing "Good".
+std::string standInTitle(const DownloadVerdict& verdict);
 
 // What the stand-in received, download by download, for standard output.
 std::string simulationReport(const std::vector<DownloadVerdict>& verdicts);

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/run_ended.h"
 #include "platform/cp437.h"
@@ -30,12 +32,17 @@ namespace {
 // descriptor watched together with the terminating signals.
 constexpr int keyPollMilliseconds = 0;
 constexpr double keyWaitSeconds = 1.0;  // then the terminal is looked at again
+constexpr double titleWaitSeconds = 0.1;  // while a title is followed
 constexpr int escapeDelayMilliseconds = 25;
 
 // curses colour numbers in the PC's order: black, blue, green, cyan, red,
 // magenta, brown, light grey.
 constexpr std::array<int, 8> pcToCurses = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// xterm's window title saved on its stack and taken back (XTWINOPS 22 and 23).
+constexpr const char* titlePush = "\033[22;2t";
+constexpr const char* titlePop = "\033[23;2t";
 
 // DECSCUSR shapes: the PC cursor blinks.
 constexpr int blinkingBlock = 1;
@@ -236,6 +243,13 @@ CursesTerminal::CursesTerminal() {
 }
 
 CursesTerminal::~CursesTerminal() {
+  if (titleChanged_) {
+    // A status line is switched off; xterm's title comes off its stack.
+    if (const char* off = terminalString("dsl"))
+      sendString(off);
+    else
+      sendString(titlePop);
+  }
   if (shapeChanged_) {
     // endwin shows the cursor again but leaves its shape as we set it.
     if (const char* reset = terminalString("Se"))
@@ -343,6 +357,36 @@ void CursesTerminal::setCursorShape(CursorShape shape) {
 
 void CursesTerminal::beep() { ::beep(); }
 
+void CursesTerminal::followTitle(std::function<std::optional<std::string>()> newTitle) {
+  newTitle_ = std::move(newTitle);
+}
+
+void CursesTerminal::updateTitle() {
+  if (!newTitle_) return;
+  const std::optional<std::string> title = newTitle_();
+  if (!title) return;
+  // A terminal with a status line (tmux) names its strings; one that knows
+  // xterm's title controls says so (XT); any other has no title to set.
+  const char* toStatusLine = terminalString("tsl");
+  const char* fromStatusLine = terminalString("fsl");
+  const bool xtermTitle = tigetflag("XT") > 0;
+  if ((toStatusLine == nullptr || fromStatusLine == nullptr) && !xtermTitle) return;
+  // Only printable characters: a control character would end the title early.
+  std::string text = *title;
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  if (toStatusLine != nullptr && fromStatusLine != nullptr) {
+    sendString(tiparm(toStatusLine, 0));
+    std::fputs(text.c_str(), stringsOut);
+    sendString(fromStatusLine);
+  } else {
+    // The terminal's own title is kept on its stack, for the end.
+    if (!titleChanged_) sendString(titlePush);
+    sendString(("\033]2;" + text + "\a").c_str());
+  }
+  titleChanged_ = true;
+}
+
 void CursesTerminal::dropTypeahead() { flushinp(); }
 
 Key CursesTerminal::nextKey() {
@@ -358,7 +402,9 @@ Key CursesTerminal::nextKey() {
         throw RunEnded{128 + SIGHUP};
       // Until a key comes, or a signal: a terminating one ends the run at
       // once, a resize comes back from curses as a key.
-      if (waitForInputUnlessTerminated(terminal_, MonotonicClock().now() + keyWaitSeconds) == InputWait::Terminated)
+      updateTitle();
+      const double wait = newTitle_ ? titleWaitSeconds : keyWaitSeconds;
+      if (waitForInputUnlessTerminated(terminal_, MonotonicClock().now() + wait) == InputWait::Terminated)
         throwIfTerminationRequested();
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,7 +65,14 @@ class CursesTerminal : public Display, public Keyboard {
   Key nextKey() override;
   void dropTypeahead() override;
 
+  // Where the terminal has a title (its window's or tab's name), what
+  // NEW_TITLE gives goes there while a key is awaited, a tenth of a second
+  // after it came at most; the screens stay as they are. The terminal's own
+  // title comes back at the end where it keeps one.
+  void followTitle(std::function<std::optional<std::string>()> newTitle);
+
  private:
+  void updateTitle();
   void draw(const ScreenConsole& screen);
   void drawTooSmallNotice();
   bool bigEnough() const;
@@ -84,6 +92,8 @@ class CursesTerminal : public Display, public Keyboard {
   int colours_ = 0;
   std::optional<CursorShape> cursorShape_;
   bool shapeChanged_ = false;
+  std::function<std::optional<std::string>()> newTitle_;
+  bool titleChanged_ = false;
 };
 
 }  // namespace kz417
