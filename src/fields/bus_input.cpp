@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "link/link_fault.h"
+#include "platform/linux/device_open_fault.h"
 #include "platform/linux/own_terminal.h"
 #include "platform/linux/receiver_settings.h"
 
@@ -24,11 +26,7 @@ struct BaudRate {
 constexpr std::array<BaudRate, 6> baudRates{{
     {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}}};
 
-std::string reason(const std::string& what, int error) {
-  std::string text = what + ": " + std::strerror(error);
-  if (error == EACCES) text += " (the user must be in the dialout group)";
-  return text;
-}
+std::string reason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 }  // namespace
 
@@ -62,7 +60,12 @@ std::variant<BusInput, std::string> BusInput::open(const std::string& path, int 
   }
   // Read only: the bus belongs to its talkers, and nothing is ever sent.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return reason("Cannot open " + path, errno);
+  if (fd < 0) {
+    const int error = errno;
+    // Who may open the device, in kz417-download's and kz417-monitor's words.
+    if (error == EACCES || error == EPERM) return linkFaultText(deviceOpenFault(path, error));
+    return reason("Cannot open " + path, error);
+  }
   BusInput input(fd, path);
   if (!isatty(fd)) return input;
   if (isOwnTerminal(fd))

@@ -51,6 +51,7 @@ std::string whoMayOpen(const LinkFault& fault) {
 std::string permissionAdvice(const LinkFault& fault) {
   std::string advice = whoMayOpen(fault);
   advice[0] = static_cast<char>(advice[0] - 'a' + 'A');
+  if (fault.group.empty() && fault.portNumber == 0) return advice + ": give the device to a group such as dialout.";
   if (fault.group.empty())
     return advice + ": give the device to a group such as dialout, or name another with " + comOption(fault) +
            " DEVICE.";

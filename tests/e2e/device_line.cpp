@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace kz417::testing {
 
@@ -132,8 +133,9 @@ bool freeForOthers(const std::string& path) {
   return locked;
 }
 
-UnprivilegedRun::UnprivilegedRun() {
-  binary_ = KZ417_BINARY;
+UnprivilegedRun::UnprivilegedRun(std::string program) {
+  binary_ = std::move(program);
+  const std::string copied = std::filesystem::path(binary_).filename().string();
   if (geteuid() != 0) return;  // the test itself has no privileges
   const passwd* nobody = getpwnam("nobody");
   if (nobody == nullptr || nobody->pw_uid == 0) {
@@ -150,9 +152,10 @@ UnprivilegedRun::UnprivilegedRun() {
   // The build tree may lie where nobody cannot reach it.
   copyDirectory_.emplace();
   chmod(copyDirectory_->path().c_str(), 0755);
-  binary_ = copyDirectory_->path() + "/kz417-download";
+  const std::string original = binary_;
+  binary_ = copyDirectory_->path() + "/" + copied;
   std::error_code error;
-  std::filesystem::copy_file(KZ417_BINARY, binary_, error);
+  std::filesystem::copy_file(original, binary_, error);
   if (error || chmod(binary_.c_str(), 0755) != 0) {
     unavailable_ = "the tool cannot be copied where nobody may run it";
     return;

@@ -74,7 +74,8 @@ bool freeForOthers(const std::string& path);
 // as any other user it runs as it is.
 class UnprivilegedRun {
  public:
-  UnprivilegedRun();
+  // The program run: kz417-download unless another is named.
+  explicit UnprivilegedRun(std::string program = KZ417_BINARY);
   const std::optional<std::string>& unavailable() const { return unavailable_; }
   // Options that start the tool with these arguments as that user.
   SessionOptions options(const std::vector<std::string>& arguments) const;

@@ -2,9 +2,11 @@
 // and on a pseudo-terminal standing in for the serial device on the bus, its
 // table redrawn in place on a terminal.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -358,6 +360,25 @@ TEST(FieldsOnADevice, AtTheBaudAskedForForSecondsThenPlainLinesOnce) {
   EXPECT_NE(output.find("IIXDR P 2     # 1.0132      pressure, bars (B), transducer BARO\r\n"), std::string::npos)
       << output;
   EXPECT_EQ(output.find('\x1b'), std::string::npos) << "--once draws nothing in place";
+}
+
+// Who may open the device, in the words kz417-download and kz417-monitor use.
+TEST(FieldsOnADevice, ADeviceOfAGroupTheUserIsNotInIsRefusedInTheToolsOwnWords) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the device to a group the user is not in";
+  const UnprivilegedRun unprivileged(KZ417_FIELDS_BINARY);
+  if (unprivileged.unavailable()) GTEST_SKIP() << *unprivileged.unavailable();
+  const struct group* dialout = getgrnam("dialout");
+  if (dialout == nullptr) GTEST_SKIP() << "no group dialout";
+  DeviceLine line;
+  ASSERT_EQ(chown(line.path().c_str(), 0, dialout->gr_gid), 0);
+  ASSERT_EQ(chmod(line.path().c_str(), 0660), 0);
+  SessionOptions options = unprivileged.options({"--once", line.path()});
+  options.stderrToPipe = true;
+  TerminalSession session(options);
+  EXPECT_EQ(session.waitForExit(), 1);
+  EXPECT_EQ(session.stderrText(), "kz417-fields: Cannot open " + line.path() +
+                                      " (Permission denied). The user needs to be in the dialout group: sudo usermod "
+                                      "-aG dialout \"$USER\", then log out and in again.\n");
 }
 
 TEST(FieldsOnADevice, ADeviceThatGoesAwayEndsWithStatus1AndSaysWhy) {

@@ -46,6 +46,15 @@ const WordsCase wordsCases[] = {
     {"NoPermissionOnlyTheSuperuser", withGroup("", false),
      "Cannot open /dev/ttyUSB0 (Permission denied). Only the superuser may open it: give the device to a group such "
      "as dialout, or name another with --com1 DEVICE."},
+    // kz417-monitor and kz417-fields read a device named by no COM port.
+    {"NoPermissionOnlyTheSuperuserNoPort",
+     [] {
+       LinkFault fault = withGroup("", false);
+       fault.portNumber = 0;
+       return fault;
+     }(),
+     "Cannot open /dev/ttyUSB0 (Permission denied). Only the superuser may open it: give the device to a group such "
+     "as dialout."},
     {"InUse", LinkFault(LinkFaultKind::InUse, "/dev/ttyS1", 2),
      "/dev/ttyS1 is in use by another program. End that program, or choose another port."},
     {"NotSerialDevice", LinkFault(LinkFaultKind::NotSerialDevice, "/dev/null", 1),

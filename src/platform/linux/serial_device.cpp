@@ -1,9 +1,7 @@
 #include "platform/linux/serial_device.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "link/serial_port.h"
 #include "platform/linux/clock.h"
@@ -31,29 +28,6 @@ constexpr double queueLookInterval = 0.0005;
 // A pseudo-terminal and some drivers have no modem lines; that is no fault.
 bool noModemLines(int error) { return error == ENOTTY || error == EINVAL; }
 
-// The group that may read and write the device, empty when only its owner
-// may (a root-only device); and whether the user is listed in that group
-// while this session, started before, is not yet in it.
-void findAccessGroup(const std::string& path, LinkFault& fault) {
-  struct stat status{};
-  if (stat(path.c_str(), &status) != 0) return;
-  if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || status.st_gid == 0) return;
-  const group* owner = getgrgid(status.st_gid);
-  if (!owner) return;
-  fault.group = owner->gr_name;
-
-  const passwd* user = getpwuid(getuid());
-  bool listed = user && user->pw_gid == status.st_gid;
-  for (char** member = owner->gr_mem; user && !listed && member && *member; ++member)
-    listed = std::strcmp(*member, user->pw_name) == 0;
-  std::vector<gid_t> session(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)) + 1);
-  const int count = getgroups(static_cast<int>(session.size()), session.data());
-  session.resize(static_cast<std::size_t>(std::max(count, 0)));
-  const bool inSession =
-      getegid() == status.st_gid || std::find(session.begin(), session.end(), status.st_gid) != session.end();
-  fault.groupNeedsNewLogin = listed && !inSession;
-}
-
 // Sets DTR and RTS; 0, or the errno of the ioctl that failed.
 int setLines(int fd, bool dataTerminalReady, bool requestToSend) {
   int on = 0;
@@ -68,36 +42,6 @@ int setLines(int fd, bool dataTerminalReady, bool requestToSend) {
 }
 
 }  // namespace
-
-LinkFault deviceOpenFault(const std::string& path, int error) {
-  LinkFault fault(LinkFaultKind::CannotOpen, path, 0, error, std::strerror(error));
-  switch (error) {
-    case EACCES:
-    case EPERM:
-      fault.kind = LinkFaultKind::NoPermission;
-      findAccessGroup(path, fault);
-      break;
-    case EBUSY:
-    case EWOULDBLOCK:
-      fault.kind = LinkFaultKind::InUse;
-      break;
-    case ENOTTY:
-    case EISDIR:
-      fault.kind = LinkFaultKind::NotSerialDevice;
-      break;
-    case ENOENT:
-    case ENOTDIR:
-    case ENXIO:
-    case ENODEV:
-    case EIO:  // a ttyS node with no serial controller behind it
-      fault.kind = LinkFaultKind::DeviceMissing;
-      break;
-    default:
-      fault.kind = LinkFaultKind::CannotOpen;
-      break;
-  }
-  return fault;
-}
 
 std::optional<LinkFault> checkSerialDevice(const std::string& device, int portNumber) {
   MonotonicClock clock;

@@ -5,6 +5,7 @@
 
 #include "link/clock.h"
 #include "link/serial_device.h"
+#include "platform/linux/device_open_fault.h"
 
 namespace kz417 {
 
@@ -47,9 +48,5 @@ class TtyDevice : public SerialDevice {
 // Whether the device can be opened and set up for the line now; it is let
 // go again at once. For the devices named on the command line, at start.
 std::optional<LinkFault> checkSerialDevice(const std::string& device, int portNumber);
-
-// Why a device cannot be opened, for errno `error` of stat() or open(): the
-// kind, and for a permission fault the group that owns the device.
-LinkFault deviceOpenFault(const std::string& path, int error);
 
 }  // namespace kz417
