@@ -3,7 +3,8 @@
 // whichever way the bytes were cut; every sentence printable, with its
 // fields as its commas say; every line of the table printable and either a
 // definition of an address seen, which the plan reader takes, or a '#'
-// comment.
+// comment, and within 80 columns; and so every line of a plan held against
+// that table.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "fields/field_table.h"
+#include "fields/plan_check.h"
 #include "fields/sentence_reader.h"
 #include "fields/table_text.h"
 #include "fuzz_keys.h"
+#include "plan/definition_list.h"
 #include "sentence/definition_line.h"
 
 using namespace kz417;
@@ -80,10 +83,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.add(pieces[i], static_cast<double>(i));
   }
 
-  for (const std::string& line : tableLines(table, reader.counts(), TableView{"fuzz", true, 1e9, {}})) {
+  auto printableAndNarrow = [](const std::string& line) {
     for (char byte : line)
       fuzz::check(static_cast<unsigned char>(byte) >= 0x20 && static_cast<unsigned char>(byte) <= 0x7E,
-                  "a table line holding a byte outside printable ASCII");
+                  "a line holding a byte outside printable ASCII");
+    fuzz::check(line.size() <= lineWidth, "a line wider than 80 columns");
+  };
+  // Every kind of planned location: an address of the catalogue, an XDR
+  // type, a proprietary address, PHLV, one seen on this bus.
+  std::string planText = "1 GPRMC 3\n2 IIXDR C 2\n3 PXYZ 1\n4 PHLV 6\n5 YXXDR U 10\n";
+  if (!pieces.empty() && readDefinitionLine("6 " + pieces.front().address + " 1").value)
+    planText += "6 " + pieces.front().address + " 1\n";
+  const DefinitionList plan = readPlanText(planText, "plan.txt");
+  fuzz::check(plan.refusal.empty(), "the fuzzer's own plan refused");
+  for (const std::string& line :
+       checkPlan(plan.definitions, table, reader.counts(), PlanView{"plan.txt", "fuzz", true, 1e9}).lines)
+    printableAndNarrow(line);
+
+  for (const std::string& line : tableLines(table, reader.counts(), TableView{"fuzz", true, 1e9, {}})) {
+    printableAndNarrow(line);
     if (line.empty() || line.starts_with("# ")) continue;
     // Behind a memory location, the whole line is a line of a plan, for an
     // address seen that the dialogue takes as it stands.
