@@ -75,6 +75,13 @@ const CompanionProgram program{"kz417-fields", usage, "b:p:os:hV", options};
 
 int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
 
+// A failure on standard error, within 80 columns as every line printed.
+void tellFailure(const std::string& what) {
+  std::vector<std::string> lines;
+  appendFitted(lines, std::string(program.name) + ": " + what, 2, ' ');
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void writeAll(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
@@ -158,7 +165,7 @@ int run(int argc, char** argv) {
   if (planFile) {
     auto read = readPlan(*planFile);
     if (auto* refused = std::get_if<std::string>(&read)) {
-      std::fprintf(stderr, "kz417-fields: %s\n", refused->c_str());
+      tellFailure(*refused);
       return 2;
     }
     plan = std::move(std::get<0>(read));
@@ -166,7 +173,7 @@ int run(int argc, char** argv) {
 
   auto opened = BusInput::open(source, baud);
   if (auto* failed = std::get_if<std::string>(&opened)) {
-    std::fprintf(stderr, "kz417-fields: %s\n", failed->c_str());
+    tellFailure(*failed);
     return 1;
   }
   BusInput& input = std::get<BusInput>(opened);
@@ -247,7 +254,7 @@ int run(int argc, char** argv) {
   for (const std::string& line : lines()) text += line + "\n";
   writeAll(text);
   if (input.error()) {
-    std::fprintf(stderr, "kz417-fields: %s\n", input.error()->c_str());
+    tellFailure(*input.error());
     return 1;
   }
   if (planFile) {

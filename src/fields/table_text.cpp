@@ -100,7 +100,7 @@ bool namesAddress(std::string_view word, std::string_view address) {
   return word.size() == 3 && address.size() == 5 && address.front() != 'P' && address.substr(2) == word;
 }
 
-void appendFitted(std::vector<std::string>& lines, std::string line, std::size_t indent) {
+void appendFitted(std::vector<std::string>& lines, std::string line, std::size_t indent, char mark) {
   while (line.size() > lineWidth) {
     // The last blank that leaves the first part within the width, behind
     // the indent, so that a definition is never broken.
@@ -109,7 +109,7 @@ void appendFitted(std::vector<std::string>& lines, std::string line, std::size_t
     lines.push_back(trimmed(line.substr(0, cut)));
     const std::size_t rest = line.find_first_not_of(' ', cut);
     if (rest == std::string::npos) return;
-    line = "#" + std::string(indent - 1, ' ') + line.substr(rest);
+    line = std::string(1, mark) + std::string(indent - 1, ' ') + line.substr(rest);
   }
   lines.push_back(std::move(line));
 }

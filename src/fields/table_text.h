@@ -40,9 +40,10 @@ inline constexpr std::size_t lineWidth = 79;
 inline constexpr std::size_t valueColumn = 16;
 
 // The line as lines of at most lineWidth columns: a longer one is broken at
-// a blank and goes on in comment lines whose text begins at column INDENT + 1,
-// so that a plan still takes its first line and passes over the rest.
-void appendFitted(std::vector<std::string>& lines, std::string line, std::size_t indent);
+// a blank and goes on in comment lines whose text begins at column INDENT + 1
+// (INDENT 2 or more), so that a plan still takes its first line and passes
+// over the rest. A message goes on behind a blank MARK instead.
+void appendFitted(std::vector<std::string>& lines, std::string line, std::size_t indent, char mark = '#');
 
 // The first line of a summary: the source and what the reader counted.
 std::string summaryLine(const std::string& source, const ReaderCounts& counts);

@@ -24,6 +24,14 @@
 namespace kz417::testing {
 namespace {
 
+// A message as one line again: kz417-fields goes on behind two blanks
+// where a line would pass 80 columns.
+std::string unwrapped(std::string message) {
+  for (std::size_t at = message.find("\n  "); at != std::string::npos; at = message.find("\n  ", at))
+    message.replace(at, 3, " ");
+  return message;
+}
+
 struct Finished {
   std::optional<int> status;
   std::string out;
@@ -338,10 +346,13 @@ TEST(FieldsOnADevice, TheTerminalItRunsInIsNotTakenForTheBus) {
     options.stderrToPipe = true;
     TerminalSession session(options);
     EXPECT_EQ(session.waitForExit(), 1) << session.screenDump();
-    EXPECT_NE(session.stderrText().find(std::string(own) +
-                                        " is the terminal this program runs in, not a serial device on the bus"),
+    // Within 80 columns: the message goes on in a second line.
+    const std::string said = session.stderrText();
+    for (std::size_t end = 0, start = 0; (end = said.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 79u) << said;
+    EXPECT_NE(unwrapped(said).find(std::string(own) + " is the terminal this program runs in, not a serial device on the bus"),
               std::string::npos)
-        << session.stderrText();
+        << said;
     EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()));
   }
 }
@@ -437,7 +448,7 @@ TEST_P(FieldsPlan, EndsWithTheStatusOfTheCheck) {
   std::string said = c.said;
   for (std::size_t at = said.find("PLAN"); at != std::string::npos; at = said.find("PLAN", at + plan.size()))
     said.replace(at, 4, plan);
-  const std::string& where = c.status < 2 ? finished.out : finished.err;
+  const std::string where = c.status < 2 ? finished.out : unwrapped(finished.err);
   EXPECT_NE(where.find(said), std::string::npos) << said << "\n" << where;
   if (c.status == 2) {
     EXPECT_EQ(finished.out, "") << "nothing is listened to";
