@@ -387,7 +387,8 @@ TEST(FieldsOnADevice, ADeviceOfAGroupTheUserIsNotInIsRefusedInTheToolsOwnWords) 
   options.stderrToPipe = true;
   TerminalSession session(options);
   EXPECT_EQ(session.waitForExit(), 1);
-  EXPECT_EQ(session.stderrText(), "kz417-fields: Cannot open " + line.path() +
+  // In kz417-download's words, broken within 80 columns.
+  EXPECT_EQ(unwrapped(session.stderrText()), "kz417-fields: Cannot open " + line.path() +
                                       " (Permission denied). The user needs to be in the dialout group: sudo usermod "
                                       "-aG dialout \"$USER\", then log out and in again.\n");
 }
