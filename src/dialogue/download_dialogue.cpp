@@ -21,6 +21,7 @@
 #include "download/download_record.h"
 #include "sentence/definition_line.h"
 #include "sentence/sentence_definition.h"
+#include "sentence/sentence_questions.h"
 
 namespace kz417 {
 

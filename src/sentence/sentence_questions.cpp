@@ -1,5 +1,7 @@
 // The questions that define the sentence. None shows a message of its own:
 // an answer that cannot be used makes its question come back.
+#include "sentence/sentence_questions.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>

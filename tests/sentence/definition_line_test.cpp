@@ -5,6 +5,7 @@
 
 #include "sentence/definition_line.h"
 #include "sentence/sentence_definition.h"
+#include "sentence/sentence_questions.h"
 #include "support/prompt_recorder.h"
 #include "support/test_doubles.h"
 
