@@ -25,7 +25,7 @@
 namespace {
 
 // The terminal's title follows NEW_TITLE, where one is given.
-int run(const kz417::CommandLine& options, const std::string& notice, const kz417::DialogueSupport& support,
+int run(const kz417::CommandLine& options, const std::string& notice, const kz417::PlanAndRecord& planAndRecord,
         std::function<std::optional<std::string>()> newTitle = {}) {
   using namespace kz417;
   // Before curses starts, so it installs no cleanup handlers of its own for
@@ -41,13 +41,13 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
     ScreenConsole screen;
     OperatorConsole console{screen, terminal, terminal};
     drawFrame(screen, notice);
-    runDownloadDialogue(console, uart, clock, support);
+    runDownloadDialogue(console, uart, clock, planAndRecord);
   });
 }
 
 // COM1 and COM2 lead to the stand-in; once the terminal is restored, what it
 // received goes to standard output.
-int runSimulated(kz417::CommandLine options, const kz417::DialogueSupport& support) {
+int runSimulated(kz417::CommandLine options, const kz417::PlanAndRecord& planAndRecord) {
   using namespace kz417;
   auto started = SimulatedDisplay::start();
   if (const auto* failed = std::get_if<std::string>(&started)) {
@@ -61,7 +61,7 @@ int runSimulated(kz417::CommandLine options, const kz417::DialogueSupport& suppo
   shown.com1Device = shown.com2Device = "stand-in";
   // The stand-in's verdict on each download stands in the terminal's title
   // as soon as it is judged, for the 'Good' question.
-  const int status = run(options, portNotice(shown), support, [&display] { return display.takeTitle(); });
+  const int status = run(options, portNotice(shown), planAndRecord, [&display] { return display.takeTitle(); });
   std::fputs(simulationReport(display.stop()).c_str(), stdout);
   return status;
 }
@@ -76,12 +76,12 @@ int main(int argc, char* argv[]) {
     return checkSerialDevice(portDevice(options, port), port);
   };
   platform.screenUnusable = [] { return CursesTerminal::unusableReason(); };
-  platform.runDialogue = [](const CommandLine& options, const DialogueSupport& support) {
-    if (options.simulate) return runSimulated(options, support);
+  platform.runDialogue = [](const CommandLine& options, const PlanAndRecord& planAndRecord) {
+    if (options.simulate) return runSimulated(options, planAndRecord);
     CommandLine shown = options;
     shown.com1Device = shownDevice(portDevice(options, 1));
     shown.com2Device = shownDevice(portDevice(options, 2));
-    return run(options, portNotice(shown), support);
+    return run(options, portNotice(shown), planAndRecord);
   };
   platform.send.openLine = [] {
     auto clock = std::make_unique<MonotonicClock>();

@@ -23,7 +23,7 @@
 
 namespace {
 
-int run(const kz417::CommandLine& options, const std::string& notice, const kz417::DialogueSupport& support) {
+int run(const kz417::CommandLine& options, const std::string& notice, const kz417::PlanAndRecord& planAndRecord) {
   using namespace kz417;
   // A closing window ends the run on the main line, where the console is
   // restored.
@@ -37,7 +37,7 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
     ScreenConsole screen;
     OperatorConsole console{screen, terminal, terminal};
     drawFrame(screen, notice);
-    runDownloadDialogue(console, uart, clock, support);
+    runDownloadDialogue(console, uart, clock, planAndRecord);
   });
 }
 
@@ -51,11 +51,11 @@ int main(int argc, char* argv[]) {
     return checkComPort(portDevice(options, port), port);
   };
   platform.screenUnusable = [] { return ConsoleTerminal::unusableReason(); };
-  platform.runDialogue = [](const CommandLine& options, const DialogueSupport& support) {
+  platform.runDialogue = [](const CommandLine& options, const PlanAndRecord& planAndRecord) {
     CommandLine shown = options;
     shown.com1Device = shownDevice(portDevice(options, 1));
     shown.com2Device = shownDevice(portDevice(options, 2));
-    return run(options, portNotice(shown), support);
+    return run(options, portNotice(shown), planAndRecord);
   };
   platform.send.openLine = [] {
     auto clock = std::make_unique<PerformanceClock>();

@@ -15,9 +15,9 @@ namespace kz417 {
 GivenDefinitions readGivenDefinitions(const CommandLine& options) {
   DefinitionList list;
   if (!options.planFile.empty()) {
-    const auto text = readTextFile(options.planFile);
-    if (!textFileRead(text)) return {{}, std::get<1>(text), 1};
-    list = readPlanText(std::get<0>(text), options.planFile);
+    const TextFileRead plan = readTextFile(options.planFile);
+    if (!plan.read()) return {{}, plan.problem, 1};
+    list = readPlanText(plan.text, options.planFile);
   } else {
     std::vector<DefinitionSource> sources;
     for (const std::string& definition : options.sendDefinitions)

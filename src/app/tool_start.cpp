@@ -67,8 +67,8 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
     std::fprintf(stderr, "%s\n", reason->c_str());
     return 1;
   }
-  const DialogueSupport support{std::move(given.definitions), record.get()};
-  return platform.runDialogue(options, support);
+  const PlanAndRecord planAndRecord{std::move(given.definitions), record.get()};
+  return platform.runDialogue(options, planAndRecord);
 }
 
 int runToItsEnd(const std::function<void()>& screens) {

@@ -11,7 +11,7 @@
 namespace kz417 {
 
 struct CommandLine;
-struct DialogueSupport;
+struct PlanAndRecord;
 
 // What kz417-download's start does differently on each platform: how the
 // ports are listed and checked, whether the screens can be drawn, the
@@ -21,7 +21,7 @@ struct ToolPlatform {
   // Why the device a port is named for cannot be used, if it cannot.
   std::function<std::optional<LinkFault>(const CommandLine& options, int port)> checkNamedPort;
   std::function<std::optional<std::string>()> screenUnusable;
-  std::function<int(const CommandLine& options, const DialogueSupport& support)> runDialogue;
+  std::function<int(const CommandLine& options, const PlanAndRecord& planAndRecord)> runDialogue;
   SendPlatform send;
 };
 

@@ -35,15 +35,15 @@ struct DownloadRun {
   SerialPort port;
   // Why the latest download stopped, if it did; shown with the try-again question.
   std::optional<LinkFault> downloadFault;
-  const DialogueSupport& support;
+  const PlanAndRecord& planAndRecord;
   std::size_t planned = 0;  // the plan's definition for this pass
 
-  bool followsPlan() const { return !support.plan.empty(); }
+  bool followsPlan() const { return !planAndRecord.plan.empty(); }
   // Whether a definition of the plan is still to come after this pass's.
-  bool planGoesOn() const { return planned + 1 < support.plan.size(); }
+  bool planGoesOn() const { return planned + 1 < planAndRecord.plan.size(); }
 
   void record(const DownloadOutcome& outcome) {
-    if (support.record) support.record->recordDownload(definition, port.portNumber, outcome);
+    if (planAndRecord.record) planAndRecord.record->recordDownload(definition, port.portNumber, outcome);
   }
 };
 
@@ -109,8 +109,8 @@ DialogueStep portQuestion(DownloadRun& run) {
 }
 
 DialogueStep sentenceQuestions(DownloadRun& run) {
-  if (run.planned < run.support.plan.size()) {
-    const SentenceAnswers answers = answersOf(run.support.plan[run.planned]);
+  if (run.planned < run.planAndRecord.plan.size()) {
+    const SentenceAnswers answers = answersOf(run.planAndRecord.plan[run.planned]);
     askSentenceDefinition(run.console, run.definition, &answers);
   } else {
     askSentenceDefinition(run.console, run.definition);
@@ -141,7 +141,7 @@ DialogueStep transmission(DownloadRun& run) {
   // The operator sees the downloading line for the whole download.
   run.console.display.show(run.console.screen);
   // Stopped, it is recorded as such.
-  run.downloadFault = sendDefinitionDownload(run.uart, run.clock, run.port, run.definition, run.support.record,
+  run.downloadFault = sendDefinitionDownload(run.uart, run.clock, run.port, run.definition, run.planAndRecord.record,
                                              DownloadWait::FramesHandedOver);
   // A download that stopped is never taken for sent: no 'Good' question.
   return run.downloadFault ? DialogueStep::TryAgainQuestion : DialogueStep::GoodQuestion;
@@ -233,8 +233,8 @@ DialogueStep anotherQuestion(DownloadRun& run) {
 
 }  // namespace
 
-void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock, const DialogueSupport& support) {
-  DownloadRun run{console, uart, clock, {}, {}, {}, support};
+void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock, const PlanAndRecord& planAndRecord) {
+  DownloadRun run{console, uart, clock, {}, {}, {}, planAndRecord};
   DialogueStep step = DialogueStep::Introduction;  // shown once per run
   for (;;) {
     switch (step) {

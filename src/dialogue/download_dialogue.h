@@ -15,7 +15,7 @@ class DownloadRecord;
 struct LinkFault;
 
 // What --plan and --record add to the dialogue; left empty, it runs as ever.
-struct DialogueSupport {
+struct PlanAndRecord {
   // Pre-typed at the sentence questions, one definition a pass: the next
   // after a "Y" to another sentence, the same one again after any other way
   // back; once used up, the questions start empty.
@@ -40,6 +40,6 @@ enum class DialogueStep {
 // Runs the whole dialogue from the introduction on; the frame must already
 // be drawn. Ends by throwing RunEnded (the exit step, "QUIT", Ctrl-C).
 [[noreturn]] void runDownloadDialogue(OperatorConsole& console, Uart& uart, Clock& clock,
-                                      const DialogueSupport& support = {});
+                                      const PlanAndRecord& planAndRecord = {});
 
 }  // namespace kz417

@@ -101,9 +101,9 @@ std::optional<std::string> sentenceWord(std::string word) {
 
 // The plan's definitions by the very reader of kz417-download --plan.
 std::variant<std::vector<SentenceDefinition>, std::string> readPlan(const std::string& path) {
-  const auto text = readTextFile(path);
-  if (!textFileRead(text)) return std::get<1>(text);
-  DefinitionList list = readPlanText(std::get<0>(text), path);
+  const TextFileRead plan = readTextFile(path);
+  if (!plan.read()) return plan.problem;
+  DefinitionList list = readPlanText(plan.text, path);
   if (!list.refusal.empty()) return list.refusal;
   if (list.definitions.empty()) return path + " holds no definition to check";
   return std::move(list.definitions);

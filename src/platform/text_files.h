@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 
 namespace kz417 {
 
@@ -32,14 +30,17 @@ bool localTime(std::time_t time, std::tm& local);
 // The seconds since the epoch of a broken-down time read as UTC.
 std::time_t asUtc(std::tm& time);
 
-// The whole of a text file (a plan), or why it cannot be read: what
-// kz417-download --plan and kz417-fields --plan both read.
-inline std::variant<std::string, std::string> readTextFile(const std::string& path) {
+// A text file (a plan) read whole, as kz417-download --plan and
+// kz417-fields --plan both read it: its text, or why it cannot be read.
+struct TextFileRead {
   std::string text;
-  if (auto problem = readWholeFile(path, text))
-    return std::variant<std::string, std::string>(std::in_place_index<1>, "cannot read " + path + ": " + *problem);
-  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
+  std::string problem;  // "cannot read PATH: why"; empty once read
+  bool read() const { return problem.empty(); }
+};
+inline TextFileRead readTextFile(const std::string& path) {
+  TextFileRead file;
+  if (auto problem = readWholeFile(path, file.text)) file = {{}, "cannot read " + path + ": " + *problem};
+  return file;
 }
-inline bool textFileRead(const std::variant<std::string, std::string>& read) { return read.index() == 0; }
 
 }  // namespace kz417

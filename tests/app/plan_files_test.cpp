@@ -69,9 +69,9 @@ TEST(RecordFile, AppendsEachEntryWithTimeDeviceAndOutcome) {
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
 
   // Read back, the record is the plan of what the display stored.
-  const auto read = readTextFile(path);
-  ASSERT_TRUE(textFileRead(read));
-  const DefinitionList plan = readPlanText(std::get<0>(read), path);
+  const TextFileRead read = readTextFile(path);
+  ASSERT_TRUE(read.read()) << read.problem;
+  const DefinitionList plan = readPlanText(read.text, path);
   EXPECT_EQ(plan.refusal, "");
   ASSERT_EQ(plan.definitions.size(), 2u);
   EXPECT_EQ(definitionLine(plan.definitions[0]), "3 INBOD 1");
@@ -98,12 +98,12 @@ TEST(RecordFile, OneThatCannotBeAppendedToIsRefusedWithTheReason) {
 
 TEST(RecordFile, ThePlanFileThatCannotBeReadSaysWhy) {
   Scratch scratch;
-  const auto missing = readTextFile(scratch.file("plan.txt"));
-  ASSERT_FALSE(textFileRead(missing));
-  EXPECT_EQ(std::get<1>(missing), "cannot read " + scratch.file("plan.txt") + ": No such file or directory");
-  const auto directory = readTextFile(scratch.file(""));
-  ASSERT_FALSE(textFileRead(directory));
-  EXPECT_EQ(std::get<1>(directory), "cannot read " + scratch.file("") + ": it is a directory");
+  const TextFileRead missing = readTextFile(scratch.file("plan.txt"));
+  ASSERT_FALSE(missing.read());
+  EXPECT_EQ(missing.problem, "cannot read " + scratch.file("plan.txt") + ": No such file or directory");
+  const TextFileRead directory = readTextFile(scratch.file(""));
+  ASSERT_FALSE(directory.read());
+  EXPECT_EQ(directory.problem, "cannot read " + scratch.file("") + ": it is a directory");
 }
 
 TEST(LocalIsoTime, TheOffsetInItsExtendedForm) {

@@ -48,7 +48,7 @@ TEST(DialoguePlan, EnterAtEachQuestionStoresThePlanThenTheQuestionsStartEmpty) {
                   Script{{Q::Another, "\by"}, {Q::Instructions, ""}} +
                   // Used up: typed as ever, but for the port of the pass before.
                   standardPass("", "4", "iimtw", "2") + acceptAndStore + Script{{Q::Another, ""}});
-  run.support.plan = planOf({"3 INBOD 1", "5 IIXDR C 2", "6 PHLV 6"});
+  run.planAndRecord.plan = planOf({"3 INBOD 1", "5 IIXDR C 2", "6 PHLV 6"});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
   ASSERT_EQ(run.completeDownloads(), 4);
@@ -93,7 +93,7 @@ TEST(DialoguePlan, EnterAtEachQuestionStoresThePlanThenTheQuestionsStartEmpty) {
 TEST(DialoguePlan, APretypedAnswerCanBeEditedFirst) {
   // Backspace over the pre-typed 3 and 1, then 7 and 12 typed.
   DialogueRun run(toPortQuestion() + standardPass("1", "\b7", "", "\b12") + acceptAndStore + Script{{Q::Another, ""}});
-  run.support.plan = planOf({"3 INBOD 1"});
+  run.planAndRecord.plan = planOf({"3 INBOD 1"});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
   ASSERT_EQ(run.completeDownloads(), 1);
@@ -104,7 +104,7 @@ TEST(DialoguePlan, AnEditThatChangesTheKindGetsOnlyTheAnswersThatKindAsks) {
   // The address edited from INBOD to PHLV: the product code starts empty.
   DialogueRun run(toPortQuestion() + Script{{Q::Port, "1"}, {Q::Slot, ""}, {Q::Address, "\b\b\b\b\bphlv"}, {Q::ProductCode, "2"}} +
                   acceptAndStore + Script{{Q::Another, ""}});
-  run.support.plan = planOf({"3 INBOD 1"});
+  run.planAndRecord.plan = planOf({"3 INBOD 1"});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
   EXPECT_EQ(rowText(run.promptOf(Q::ProductCode), 20), " Enter in the Product Code:");
@@ -121,7 +121,7 @@ TEST(DialoguePlan, OnlyAYesToAnotherSentenceMovesOn) {
                   Script{{Q::Another, ""}, {Q::Instructions, ""}} +
                   Script{{Q::Port, ""}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} + acceptAndStore +
                   Script{{Q::Another, ""}});
-  run.support.plan = planOf({"3 INBOD 1", "4 IIMTW 2"});
+  run.planAndRecord.plan = planOf({"3 INBOD 1", "4 IIMTW 2"});
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
   ASSERT_EQ(run.completeDownloads(), 3);
@@ -137,7 +137,7 @@ TEST(DialoguePlan, ThePortOfThePassBeforeIsOfferedAndAFailedOneIsNot) {
                   acceptAndStore + Script{{Q::Another, ""}, {Q::Instructions, ""}} +
                   Script{{Q::Port, ""}, {Q::Port, "2"}, {Q::Slot, ""}, {Q::Address, ""}, {Q::CommaCount, ""}} +
                   acceptAndStore + Script{{Q::Another, ""}});
-  run.support.plan = planOf({"3 INBOD 1", "4 IIMTW 2"});
+  run.planAndRecord.plan = planOf({"3 INBOD 1", "4 IIMTW 2"});
   run.device.failFromWrite = 6 + 100;  // the second pass's set-up
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.questionsAsked(), run.questionsScripted());
@@ -158,7 +158,7 @@ TEST(DialogueRecord, EachOutcomeIsToldBeforeTheNextQuestion) {
                   standardPass("2", "4", "iimtw", "2") + Script{{Q::Ready, "y"}, {Q::Good, "quit"}});
   KeptRecord record;
   record.progress = [&run] { return run.keys.prompts.size(); };
-  run.support.record = &record;
+  run.planAndRecord.record = &record;
   // The third download fails at its 45th byte: 6 set-up writes a pass.
   run.device.failFromWrite = 3 * 6 + 200 + 45;
   ASSERT_EQ(run.run(), 0);
@@ -182,7 +182,7 @@ TEST(DialogueRecord, EachOutcomeIsToldBeforeTheNextQuestion) {
 TEST(DialogueRecord, ADownloadASignalCutsShortIsRecordedAsStopped) {
   DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}});
   KeptRecord record;
-  run.support.record = &record;
+  run.planAndRecord.record = &record;
   run.clock.endAtWait = 25;  // in the third frame
   EXPECT_EQ(run.run(), 128 + 15);
   EXPECT_EQ(record.entries,
@@ -197,7 +197,7 @@ TEST(DialogueRecord, CtrlCDuringADownloadLetsItFinishThenBreaks) {
   run.t.keyboard.markTypedLater();
   run.t.keyboard.type("x");  // pressed once the break message shows
   KeptRecord record;
-  run.support.record = &record;
+  run.planAndRecord.record = &record;
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(run.completeDownloads(), 1);
   EXPECT_EQ(run.device.frameBytes().size(), 100u);
@@ -209,7 +209,7 @@ TEST(DialogueRecord, CtrlCDuringADownloadLetsItFinishThenBreaks) {
 TEST(DialogueRecord, AnAnswerThatEndsTheRunAtTheGoodQuestionIsRecordedUnconfirmed) {
   DialogueRun run(toPortQuestion() + standardPass() + Script{{Q::Ready, "y"}, {Q::Good, "x"}});
   KeptRecord record;
-  run.support.record = &record;
+  run.planAndRecord.record = &record;
   ASSERT_EQ(run.run(), 0);
   EXPECT_EQ(record.entries, (std::vector<std::string>{"3 INBOD 1  COM1  sent, not confirmed"}));
 }

@@ -125,7 +125,7 @@ DialogueRun::DialogueRun(const Script& script) : script(script) {
 std::optional<int> DialogueRun::run() {
   drawFrame(t.screen, statusNotice);
   try {
-    runDownloadDialogue(console, device, clock, support);
+    runDownloadDialogue(console, device, clock, planAndRecord);
   } catch (const RunEnded& ended) {
     if (ended.exitStatus < 0) return std::nullopt;  // the script ran dry
     return ended.exitStatus;

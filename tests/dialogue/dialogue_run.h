@@ -119,7 +119,7 @@ class DialogueRun {
   OperatorConsole console{t.screen, display, keys};
   FakeClock clock;
   SerialDevice device{clock, display};
-  DialogueSupport support;  // a plan and a record, when the run has them
+  PlanAndRecord planAndRecord;  // a plan and a record, when the run has them
 };
 
 std::string titleBar();
