@@ -138,7 +138,7 @@ PlanCheck checkPlan(const std::vector<SentenceDefinition>& plan, const FieldTabl
   }
   check.everyValue = blank == 0;
 
-  appendFitted(check.lines, printableText(summaryLine(view.plan + " on " + view.source, counts)), 4);
+  appendFitted(check.lines, printableText(summaryLine(view.plan + " on " + view.source, counts)), commentIndent);
   if (const std::string noise = noiseLine(counts); !noise.empty()) check.lines.push_back(noise);
   std::string verdict = "# ";
   if (judged == 0) {
@@ -150,7 +150,7 @@ PlanCheck checkPlan(const std::vector<SentenceDefinition>& plan, const FieldTabl
     verdict += std::to_string(blank) + " of the " + std::to_string(judged) + " locations judged " +
                (blank == 1 ? "has" : "have") + " no value: the display shows nothing there";
   }
-  check.lines.push_back(verdict);
+  appendFitted(check.lines, verdict, commentIndent);
   check.lines.insert(check.lines.end(), answered.begin(), answered.end());
   return check;
 }

@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::size_t definitionWidth = valueColumn - 2;
 constexpr std::size_t valueWidth = 12;
-// Where a heading or another comment goes on: under its first word.
-constexpr std::size_t commentIndent = 4;
 
 std::string counted(long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);

@@ -38,6 +38,8 @@ bool namesAddress(std::string_view word, std::string_view address);
 inline constexpr std::size_t lineWidth = 79;
 // The column where a definition line's value begins, behind "SDDBT 3       # ".
 inline constexpr std::size_t valueColumn = 16;
+// Where a heading or another comment goes on: under its first word.
+inline constexpr std::size_t commentIndent = 4;
 
 // The line as lines of at most lineWidth columns: a longer one is broken at
 // a blank and goes on in comment lines whose text begins at column INDENT + 1
