@@ -36,7 +36,8 @@ constexpr const char* usage =
     "addresses (SDDBT) or sentence types (DBT, from any talker).\n"
     "\n"
     "With --plan, show instead for each memory location of the plan (or record)\n"
-    "the value the display will find on this bus, or why it will find none.\n"
+    "the value the display will find on this bus, or why it will find none; with\n"
+    "--seconds too, once at the end.\n"
     "\n"
     "SOURCE is a serial device on the bus (only read, never written), a file of\n"
     "recorded sentences, or \"-\" for standard input.\n"
@@ -184,7 +185,9 @@ int run(int argc, char** argv) {
   const auto start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 
-  const std::unique_ptr<ViewTerminal> terminal = once ? nullptr : ViewTerminal::open(source == "-");
+  // A timed check is a step of a script: its answer comes once, at the end.
+  const bool drawnInPlace = !once && !(planFile && seconds > 0);
+  const std::unique_ptr<ViewTerminal> terminal = drawnInPlace ? ViewTerminal::open(source == "-") : nullptr;
   const bool live = terminal != nullptr;
   view.source = source == "-" ? "standard input" : source;
   view.showAge = input.isDevice();

@@ -493,5 +493,25 @@ TEST(FieldsPlanOnADevice, TheCheckIsRedrawnAsTheBusTalksAndCtrlCEndsItWithItsSta
       << describeTermios(session.currentTermios());
 }
 
+// The pre-flight of a script: for N seconds on the device, then the check
+// printed once, as plain lines, and its status.
+TEST(FieldsPlanOnADevice, ATimedCheckIsPrintedOnceAtTheEnd) {
+  DeviceLine line;
+  TempDirectory directory;
+  const std::string plan = directory.path() + "/boat.txt";
+  std::ofstream(plan, std::ios::binary) << "3 SDDBT 3\n";
+  SessionOptions options;
+  options.program = KZ417_FIELDS_BINARY;
+  options.arguments = {"--plan", plan, "--seconds", "2", line.path()};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"), [&] { return !session.running(); }))
+      << session.screenDump();
+  EXPECT_EQ(session.waitForExit(), 0);
+  const std::string& output = session.output();
+  EXPECT_NE(output.find("\r\n3 SDDBT 3       # 12.4        depth, metres\r\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << "nothing drawn in place";
+}
+
 }  // namespace
 }  // namespace kz417::testing
