@@ -4,6 +4,7 @@
 #include "sentence/sentence_definition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -112,7 +113,7 @@ std::string describeDefinition(int slot, const FramePayload& p) {
   return text;
 }
 
-FrameDecoder::FrameDecoder(DecoderTiming timing) : timing_(timing), pauses_(timing.tolerance) {}
+FrameDecoder::FrameDecoder(DecoderTiming timing) : timing_(timing) {}
 
 void FrameDecoder::feed(std::uint8_t byte, double time) {
   if (lastArrival_ && time - *lastArrival_ >= timing_.downloadGap) finish();
@@ -126,6 +127,10 @@ void FrameDecoder::quiet(double now) {
 }
 
 void FrameDecoder::finish() {
+  if (awaitingNext_) {
+    awaitingNext_ = false;
+    acceptFrame();
+  }
   if (frame_.size() == 1) {
     addStray(frame_.front().time);  // a lone "$"
     frame_.clear();
@@ -141,6 +146,7 @@ void FrameDecoder::finish() {
 std::vector<DecoderEvent> FrameDecoder::take() { return std::exchange(events_, {}); }
 
 void FrameDecoder::push(Arrival arrival, std::optional<double> previous) {
+  if (awaitingNext_) decideHeldFrame(arrival.byte);
   if (frame_.empty()) {
     if (arrival.byte == frameStart) {
       frame_.push_back(arrival);
@@ -180,22 +186,49 @@ void FrameDecoder::frameComplete() {
   for (std::size_t p = 1; p < frame_.size(); ++p) {
     bool start = frame_[p].byte == frameStart && (p + 1 == frame_.size() || isSlotCharacter(frame_[p + 1].byte));
     if (!start) continue;
-    if (next == 0) next = p;
     if (frame_[p].time - frame_[p - 1].time >= timing_.frameGap) {
-      next = p;
-      break;
+      resync(p);
+      return;
     }
+    if (next == 0) next = p;
   }
   if (next == 0) {
     acceptFrame();
     return;
   }
+  // A "$" and a digit are also payload (address A$2BC): whether the next
+  // frame began there, the byte after these ten tells.
+  awaitingNext_ = true;
+}
+
+void FrameDecoder::resync(std::size_t next) {
   std::vector<Arrival> rest(frame_.begin() + static_cast<std::ptrdiff_t>(next), frame_.end());
   double previous = frame_[next - 1].time;
   cutShort(next);
   for (const Arrival& arrival : rest) {
     push(arrival, previous);
     previous = arrival.time;
+  }
+}
+
+void FrameDecoder::decideHeldFrame(std::uint8_t following) {
+  awaitingNext_ = false;
+  // Ten bytes and then a "$": they were one frame, one of its bytes damaged.
+  if (following == frameStart) {
+    acceptFrame();
+    return;
+  }
+  // A "$" last and a slot character next: a byte was lost and the next
+  // frame began there, the commonest damage.
+  if (frame_.back().byte == frameStart && isSlotCharacter(following)) {
+    resync(frame_.size() - 1);
+    return;
+  }
+  for (std::size_t p = 1; p < frame_.size(); ++p) {
+    if (frame_[p].byte == frameStart && (p + 1 == frame_.size() || isSlotCharacter(frame_[p + 1].byte))) {
+      resync(p);
+      return;
+    }
   }
 }
 
@@ -251,11 +284,10 @@ void FrameDecoder::acceptFrame() {
     // first pause starts at the operator's answer, which the line never
     // sees, and after a stray byte or a frame cut short the schedule is lost.
     const bool follows = !startNew && judgedThrough_ && *judgedThrough_ + 1 == frame_.front().number;
-    if (!follows) pauses_.restart();
+    if (!follows || download.runs.empty()) download.runs.emplace_back();
     for (int i = 0; i < downloadFrameLength; ++i) {
-      const double stated = pauseBeforeByte(i);
-      if (auto atMost = pauses_.arrived(frame_[static_cast<std::size_t>(i)].time, stated))
-        verdict.shortPauses.push_back(ShortPause{frame.position, i + 1, stated, *atMost});
+      const TimedByte timed{frame_[static_cast<std::size_t>(i)].time, pauseBeforeByte(i)};
+      download.runs.back().push_back(JudgedByte{timed, frame.position, i + 1});
     }
     judgedThrough_ = frame_.back().number;
   }
@@ -323,6 +355,28 @@ void FrameDecoder::closeDownload() {
     verdict.slot = sample.slot;
     verdict.payload = sample.payload;
   }
+  double seenCut = 0;
+  double blindCut = 0;
+  for (const std::vector<JudgedByte>& run : download.runs) {
+    std::vector<TimedByte> timed;
+    for (const JudgedByte& byte : run) timed.push_back(byte.timed);
+    const RunJudgement judged = judgePauses(timed, timing_.pauses);
+    for (const PauseFinding& found : judged.shortPauses) {
+      const JudgedByte& after = run[found.index];
+      verdict.shortPauses.push_back(ShortPause{after.frame, after.byte, after.timed.pause, found.atMost});
+    }
+    verdict.pausesUnjudged += static_cast<int>(judged.unjudged);
+    for (double cut : judged.unseenCuts) {
+      if (cut < pauseAfterByte) {
+        seenCut = std::max(seenCut, cut);
+        ++verdict.pausesSeen;
+      } else {
+        blindCut = std::max(blindCut, cut);
+        ++verdict.pausesBlind;
+      }
+    }
+  }
+  verdict.unseenCut = verdict.pausesSeen > 0 ? seenCut : blindCut;
   verdict.definition = describeDefinition(verdict.slot, verdict.payload);
   if (!download.slotKnown) verdict.definition += " (from a damaged frame)";
   verdict.consistent = download.missedFirst == 0 && download.frames.size() == framesPerDownload &&
@@ -335,42 +389,108 @@ void FrameDecoder::closeDownload() {
   events_.push_back(std::move(verdict));
 }
 
+std::string fitLine(std::string_view line, std::size_t indent) {
+  std::string text;
+  while (line.size() > lineWidth) {
+    // Where the line reads best broken: between two fields (two blanks),
+    // after a comma, colon or semicolon, or else at a blank.
+    const std::string_view head = line.substr(0, lineWidth + 1);
+    std::size_t cut = head.rfind("  ");
+    std::size_t resume = cut + 2;
+    if (cut == std::string_view::npos || cut <= indent) {
+      cut = std::string_view::npos;
+      for (std::size_t p = head.size() - 1; p > indent; --p) {
+        if (head[p] == ' ' && (head[p - 1] == ',' || head[p - 1] == ':' || head[p - 1] == ';')) {
+          cut = p;
+          break;
+        }
+      }
+      if (cut == std::string_view::npos) cut = head.rfind(' ');
+      if (cut == std::string_view::npos || cut <= indent) break;  // one word longer than a line
+      resume = cut + 1;
+    }
+    text.append(line.substr(0, cut));
+    text += '\n';
+    text.append(indent, ' ');
+    line.remove_prefix(resume);
+  }
+  text.append(line);
+  return text;
+}
+
 std::string describeFrame(const DecodedFrame& frame) {
-  std::string text = seconds(frame.time) + "  download " + std::to_string(frame.download) + " frame " +
+  const std::string time = seconds(frame.time);
+  std::string text = time + "  download " + std::to_string(frame.download) + " frame " +
                      std::to_string(frame.position) + ":";
   text += spacedHex(frameStart) + spacedHex(static_cast<std::uint8_t>(slotCharacterOf(frame.slot)));
   for (std::uint8_t byte : frame.payload) text += spacedHex(byte);
-  text += spacedHex(frame.check) + "  slot " + std::to_string(frame.slot);
+  text += spacedHex(frame.check);
+  // The bytes on one line, what they mean on the next, under them.
+  text += "\n" + std::string(time.size() + 2, ' ') + "slot " + std::to_string(frame.slot);
   text += frame.checkRight ? ", check byte right" : ", check byte wrong (" + hexByte(frame.expectedCheck) + " expected)";
   if (frame.pauseBefore) text += ", after " + seconds(*frame.pauseBefore);
   return text;
 }
 
-std::string describeDamage(const LineDamage& damage) { return seconds(damage.time) + "  damage: " + damage.text; }
+std::string describeDamage(const LineDamage& damage) {
+  const std::string time = seconds(damage.time);
+  return fitLine(time + "  damage: " + damage.text, time.size() + 2);
+}
 
-std::string describeVerdict(const DownloadVerdict& verdict) {
-  std::string text = "Download " + std::to_string(verdict.download) + ": " + verdict.definition + "\n";
-  text += "  frames: " + std::to_string(verdict.framesSeen) + " of 10, " +
-          (verdict.consistent ? "consistent" : "not consistent") + "\n";
-  if (!verdict.pausesJudged) {
-    text += "  pauses: not judged: a recording carries no arrival times\n";
-  } else if (verdict.pausesKept()) {
-    text += "  pauses: 0.1 s and 0.01 s kept\n";
-  } else {
+namespace {
+
+std::string milliseconds(double value) {
+  // Rounded up: "more than 5 ms" must hold for whatever 4.2 ms stands for.
+  return std::to_string(static_cast<long>(std::ceil(std::min(value, 3600.0) * 1000 - 1e-6))) + " ms";
+}
+
+std::string describePauses(const DownloadVerdict& verdict) {
+  if (!verdict.pausesJudged) return "  pauses: not judged: a recording carries no arrival times\n";
+  std::string text;
+  if (!verdict.pausesKept()) {
     // The first few say where; a pause left out everywhere would fill the screen.
     constexpr std::size_t told = 3;
     for (std::size_t i = 0; i < verdict.shortPauses.size() && i < told; ++i) {
       const ShortPause& pause = verdict.shortPauses[i];
-      text += "  pauses: SHORT before frame " + std::to_string(pause.frame) + " byte " + std::to_string(pause.byte) +
-              ": a pause of " + seconds(pause.stated) + " was at most " + seconds(pause.atMost) + "\n";
+      text += fitLine("  pauses: SHORT before frame " + std::to_string(pause.frame) + " byte " +
+                          std::to_string(pause.byte) + ": a pause of " + seconds(pause.stated) +
+                          " was at most " + seconds(pause.atMost),
+                      4) +
+              "\n";
     }
     if (verdict.shortPauses.size() > told)
       text += "  pauses: " + std::to_string(verdict.shortPauses.size() - told) + " more SHORT\n";
+  } else if (verdict.pausesSeen > 0) {
+    text += "  pauses: kept; a pause cut by more than " + milliseconds(verdict.unseenCut) + " would have shown\n";
+    if (verdict.pausesBlind > 0) {
+      text += "  pauses: but at " + std::to_string(verdict.pausesBlind) +
+              " of them a 10 ms cut could hide in the sender's slack or late reads\n";
+    }
+  } else if (verdict.pausesBlind > 0) {
+    text += "  pauses: none seen short; on this line a cut of up to " + milliseconds(verdict.unseenCut) +
+            " could pass unseen\n"
+            "    (the sender's own slack or the receive path's latency hides it)\n";
   }
+  if (verdict.pausesUnjudged > 0) {
+    text += "  pauses: " + std::to_string(verdict.pausesUnjudged) +
+            " not judged: nothing before the first read shows how late it came\n";
+  }
+  text += "  pauses: late reads never count: a reader held up " + milliseconds(toleratedHoldUp) + ", a " +
+          milliseconds(toleratedLatencyTimer) + " latency timer\n";
+  return text;
+}
+
+}  // namespace
+
+std::string describeVerdict(const DownloadVerdict& verdict) {
+  std::string text = fitLine("Download " + std::to_string(verdict.download) + ": " + verdict.definition, 4) + "\n";
+  text += "  frames: " + std::to_string(verdict.framesSeen) + " of 10, " +
+          (verdict.consistent ? "consistent" : "not consistent") + "\n";
+  text += describePauses(verdict);
   if (verdict.damage.empty()) {
     text += "  damage: none\n";
   } else {
-    for (const std::string& damage : verdict.damage) text += "  damage: " + damage + "\n";
+    for (const std::string& damage : verdict.damage) text += fitLine("  damage: " + damage, 4) + "\n";
   }
   text += verdict.good() ? "  verdict: good\n" : "  verdict: NOT GOOD\n";
   return text;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,11 +25,8 @@ struct DecoderTiming {
   // dialogue takes far longer between two downloads; a download's own
   // pauses are 0.1 s at most.
   double downloadGap = 0.5;
-  // Arrival stamps are late by the receiving side's own delays (scheduling,
-  // a USB adapter's latency timer); on top of judging from the least
-  // delayed byte, a pause shorter than stated by no more than this still
-  // counts as kept.
-  double tolerance = 0.003;
+  // How pauses are judged from arrival stamps (link/pause_check.h).
+  PauseLimits pauses;
   // False for a recording replayed from a file or a pipe: its bytes carry
   // the times they were read, not when they arrived, so no pause can be
   // judged from them.
@@ -77,6 +75,15 @@ struct DownloadVerdict {
   bool consistent = false;  // ten frames, same slot and payload, every check byte right
   bool pausesJudged = true;  // false for a recording, which carries no arrival times
   std::vector<ShortPause> shortPauses;
+  int pausesUnjudged = 0;  // right after a first read, whose delay nothing shows
+  // Judged pauses not found short where a cut of a whole 0.01 s would have
+  // shown (seen), and where the sender's own slack or the receive path's
+  // delays could hide one (blind).
+  int pausesSeen = 0;
+  int pausesBlind = 0;
+  // The largest cut that could have passed unseen: over the pauses seen,
+  // or over the blind ones when none was seen.
+  double unseenCut = 0;
   std::vector<std::string> damage;
   bool pausesKept() const { return shortPauses.empty(); }
   bool good() const { return consistent && pausesKept() && damage.empty(); }
@@ -102,15 +109,26 @@ class FrameDecoder {
     double time;
     std::uint64_t number;  // its place in the whole stream
   };
+  // A byte of a run whose pauses are judged together, and where it stood.
+  struct JudgedByte {
+    TimedByte timed;
+    int frame;  // 1 to 10 within its download
+    int byte;   // 1 to 10 within its frame
+  };
   struct OpenDownload {
     DownloadVerdict verdict;
     std::vector<DecodedFrame> frames;
+    // Runs of bytes in an unbroken schedule: a stray byte or a frame cut
+    // short between two frames ends one.
+    std::vector<std::vector<JudgedByte>> runs;
     bool slotKnown = false;  // a frame with a right check byte has set slot and payload
     int missedFirst = 0;     // 1 when the download began with a repeated frame
   };
 
   void push(Arrival arrival, std::optional<double> previous);
   void frameComplete();
+  void resync(std::size_t next);
+  void decideHeldFrame(std::uint8_t following);
   void acceptFrame();
   void cutShort(std::size_t length);
   void addStray(double time);
@@ -122,10 +140,12 @@ class FrameDecoder {
   std::vector<Arrival> frame_;  // the frame being collected, from its "$"
   std::optional<double> lastArrival_;
   std::uint64_t arrivals_ = 0;
-  PauseCheck pauses_;
-  // The last byte the pause check has seen; the next frame's "$" is judged
-  // from it only when it came right after it in the stream.
+  // The last byte of the open download's last run; the next frame's "$"
+  // joins that run only when it came right after it in the stream.
   std::optional<std::uint64_t> judgedThrough_;
+  // frame_ holds ten bytes with a wrong check byte and a "$" and slot
+  // character inside them: the next byte tells where the next frame began.
+  bool awaitingNext_ = false;
   std::optional<double> beforeFrame_;  // arrival of the byte before the frame being collected
   int stray_ = 0;
   double strayTime_ = 0;
@@ -141,7 +161,15 @@ class FrameDecoder {
 // product code.
 std::string describeDefinition(int slot, const FramePayload& payload);
 
-// One line per event, as the monitor prints them.
+// Every line the monitor and the --simulate report print fits this.
+inline constexpr std::size_t lineWidth = 80;
+
+// LINE broken where it reads best into lines of lineWidth at most, each
+// after the first indented by INDENT blanks; no newline at the end.
+std::string fitLine(std::string_view line, std::size_t indent);
+
+// An event as the monitor prints it, without a newline at the end: a frame
+// on two lines (its bytes, then what they mean), damage on one or more.
 std::string describeFrame(const DecodedFrame& frame);
 std::string describeDamage(const LineDamage& damage);
 // A few lines, each ending in a newline.

@@ -86,7 +86,7 @@ int run(int argc, char** argv) {
         quiet = true;
         break;
       case 't':
-        if (!parseNumber(optarg, timing.tolerance) || timing.tolerance > 0.009) {
+        if (!parseNumber(optarg, timing.pauses.tolerance) || timing.pauses.tolerance > 0.009) {
           return wrongCommandLine("--tolerance needs a number of seconds above 0 and below 0.01, not '" +
                                   std::string(optarg) + "'");
         }

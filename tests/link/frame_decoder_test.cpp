@@ -7,9 +7,12 @@
 #include "sentence/sentence_definition.h"
 #include "support/test_doubles.h"
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,39 +31,46 @@ std::vector<Bytes> inbodDownload() {
   return frames;
 }
 
-// Feeds frames paced as the tool paces them: a pause before each frame, a
-// pause after each byte but the last, and a byte's time on the line. The
-// sender may cut one pause short, and the reader may wake late now and then:
-// it then stamps everything that has arrived meanwhile with the moment it
-// woke, as a receiving line does.
+// Feeds frames paced by a sender and stamped by a receiver, both as they
+// are in the field. The sender: a pause before each frame and after each
+// byte but the last, each maybe running a little long; one maybe cut
+// short; on a real line, with each pause started only once its byte has
+// left the wire (as this tool does). The receiver: a USB adapter's latency
+// timer handing bytes over at its steps, and a reader that now and then
+// wakes late and stamps everything that came meanwhile with that moment.
 struct Line {
   FrameDecoder decoder;
   double time = 100.0;
   double framePause = 0.1;
   double bytePause = 0.01;
+  double overshoot = 0;  // every pause runs this much long
   static constexpr double byteTime = 10.0 / 4800;
-  double wireTime = byteTime;  // none on a pseudo-terminal
-  // The pause before byte cutByte (1 to 10) of the cutFrame-th frame sent
-  // lasts cutTo instead.
-  int cutFrame = 0;
+  // Added to the pause after each byte but the check byte: a sender that
+  // waits for its byte to leave the wire first. None on a pseudo-terminal,
+  // or for a sender on an exact schedule.
+  double wireTime = byteTime;
+  // The pause before this byte (from 1, in the whole stream) lasts cutTo.
   int cutByte = 0;
   double cutTo = 0;
+  std::set<int> coarse;  // bytes (from 1) whose 0.01 s pause a coarse clock stretches to 0.055 s
+  double latencyStep = 0;  // a USB adapter's latency timer: bytes handed over at its steps
+  double latencyPhase = 0;
   // The reader wakes this late after the byte with this number (from 0, in
   // the whole stream) arrives.
   std::map<int, double> lateReads;
 
-  int framesSent = 0;
   int bytesSent = 0;
   std::optional<double> readerWakes;
 
   explicit Line(DecoderTiming timing = {}) : decoder(timing) {}
 
   void send(const Bytes& frame) {
-    ++framesSent;
     for (std::size_t i = 0; i < frame.size(); ++i) {
-      const double pause = i == 0 ? framePause : bytePause;
-      const bool cut = framesSent == cutFrame && static_cast<int>(i) + 1 == cutByte;
-      time += (cut ? cutTo : pause) + (i > 0 ? wireTime : 0);
+      const int number = bytesSent + 1;
+      double pause = i == 0 ? framePause : bytePause;
+      if (coarse.contains(number)) pause = 0.055;
+      if (number == cutByte) pause = cutTo;
+      time += pause + overshoot + (i > 0 ? wireTime : 0);
       receive(frame[i], time);
     }
   }
@@ -68,6 +78,9 @@ struct Line {
     for (const Bytes& frame : frames) send(frame);
   }
   void receive(std::uint8_t byte, double arrival) {
+    if (latencyStep > 0) {
+      arrival = latencyPhase + latencyStep * std::ceil((arrival - latencyPhase) / latencyStep - 1e-9);
+    }
     if (readerWakes && arrival > *readerWakes) readerWakes.reset();
     if (!readerWakes) {
       const auto late = lateReads.find(bytesSent);
@@ -180,6 +193,9 @@ TEST(FrameDecoder, DefinitionsInTheOperatorsTerms) {
   const Case cases[] = {
       {2, {73, 73, 77, 84, 87, 2, 50}, "memory location 2, address field $IIMTW (standard sentence), comma count 2"},
       {3, {80, 88, 89, 90, 3, 3, 51}, "memory location 3, address field $PXYZ (proprietary sentence), comma count 3"},
+      {3, {80, 88, 89, 90, 3, 3, 52},
+       "memory location 3, address field $PXYZ (proprietary sentence), comma count 3; bytes 5 to 7 (3, 3, 52) do not "
+       "agree on it"},
       {4, {73, 73, 88, 68, 82, 67, 50},
        "memory location 4, address field $IIXDR (XDR sentence), transducer type C, comma count 2"},
       {5, {'P', 'H', 'L', 'V', 27, 4, 117},
@@ -278,6 +294,49 @@ TEST(FrameDecoder, DamageIsNamedAndTheFramesAfterItSurvive) {
   }
 }
 
+// "$" and a digit are payload too (address A$2BC): a damaged check byte
+// there is named in its own frame, not taken for a frame cut short and a
+// second download starting inside it; a frame that did lose a byte in front
+// of such a payload is still found.
+TEST(FrameDecoder, AStartInsideThePayloadOfADamagedFrameIsData) {
+  const FramePayload payload{'A', '$', '2', 'B', 'C', 1, 49};
+  std::vector<Bytes> download{frameOf(1, payload, true)};
+  for (int i = 2; i <= 10; ++i) download.push_back(frameOf(1, payload, false));
+  struct Case {
+    const char* what;
+    int frame;
+    void (*damage)(Bytes& frame);
+    int framesDecoded;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a damaged check byte", 4, [](Bytes& f) { f[9] ^= 0x01; }, 10, "download 1 frame 4: check byte 7F, 7E expected"},
+      {"the last frame's check byte damaged", 10, [](Bytes& f) { f[9] ^= 0x01; }, 10,
+       "download 1 frame 10: check byte 7F, 7E expected"},
+      {"a damaged payload byte", 1, [](Bytes& f) { f[5] ^= 0x01; }, 10, "download 1 frame 1: check byte 66, 67 expected"},
+      {"a missing byte", 6, [](Bytes& f) { f.erase(f.begin() + 2); }, 9,
+       "download 1 frame 6: a byte missing, 9 of 10 bytes: 24 30 24 32 42 43 01 31 7E"},
+  };
+  for (bool paced : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (paced ? ", paced" : ", all bytes at once"));
+      std::vector<Bytes> frames = download;
+      c.damage(frames[c.frame - 1]);
+      Line line;
+      if (!paced) line.framePause = line.bytePause = 0;
+      line.send(frames);
+      line.decoder.finish();
+      Found found = sort(line.decoder.take());
+      ASSERT_EQ(found.verdicts.size(), 1u) << found.order;
+      EXPECT_EQ(static_cast<int>(found.frames.size()), c.framesDecoded);
+      EXPECT_EQ(found.verdicts[0].framesSeen, 10);
+      EXPECT_EQ(found.verdicts[0].damage, std::vector<std::string>{c.text});
+      EXPECT_EQ(found.verdicts[0].definition,
+                "memory location 1, address field $A$2BC (standard sentence), comma count 1");
+    }
+  }
+}
+
 TEST(FrameDecoder, StrayBytesAndAFalseStartAreSkipped) {
   Line line;
   for (std::uint8_t byte : {0x00, 0xFF, 0x24, 0x41}) line.decoder.feed(byte, line.time += 0.01);
@@ -365,113 +424,203 @@ TEST(FrameDecoder, ASilenceShorterThanTheGapKeepsTheDownloadOpen) {
   EXPECT_TRUE(found.verdicts[0].good());
 }
 
-TEST(FrameDecoder, PausesShorterThanStatedAreFound) {
+// The pause verdict, sender and receiver as in the field. Stamps are late,
+// never early: no delay of the receiving side may make a kept pause look
+// short, and a pause cut short is named by the byte after it wherever it
+// lies, unless the line cannot show it, and then the verdict says so.
+TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
   struct Case {
-    double framePause;
-    double bytePause;
-    bool kept;
+    std::string what;
+    std::function<void(Line&)> setUp;
+    int shortBefore;  // the download byte (1 to 100) named SHORT; 0 for kept
+    std::string told;  // a line of the verdict, or empty
   };
-  // Arrival times jitter, so a pause up to 3 ms short still counts as kept.
-  // On a pseudo-terminal, where a byte takes no time on the line: there,
-  // bytes late by their time on a real line would count as ahead.
-  const Case cases[] = {
-      {0.1, 0.0075, true},
-      {0.098, 0.01, true},
-      {0.09, 0.01, false},
-      {0.1, 0.0065, false},
-      {0.3, 0.2, true},
+  auto exact = [](Line& line) { line.wireTime = 0; };
+  std::vector<Case> cases = {
+      {"an exact schedule", exact, 0, "  pauses: kept; a pause cut by more than 3 ms would have shown\n"},
+      {"an exact schedule: the first read's pauses", exact, 0,
+       "  pauses: 4 not judged: nothing before the first read shows how late it came\n"},
+      {"each pause 2 ms short, within the tolerance",
+       [](Line& line) {
+         line.wireTime = 0;
+         line.framePause = 0.098;
+         line.bytePause = 0.008;
+       },
+       0, ""},
+      {"a 0.1 s pause cut to 0.05 s",
+       [](Line& line) {
+         line.wireTime = 0;
+         line.cutByte = 61;
+         line.cutTo = 0.05;
+       },
+       61, "  pauses: SHORT before frame 7 byte 1: a pause of 0.100 s was at most 0.050 s\n"},
+      {"a pause 3.5 ms short, beyond the tolerance",
+       [](Line& line) {
+         line.wireTime = 0;
+         line.cutByte = 36;
+         line.cutTo = 0.0065;
+       },
+       36, "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.007 s\n"},
+      {"a pause left out among late reads",
+       [](Line& line) {
+         line.wireTime = 0;
+         line.cutByte = 13;
+         line.cutTo = 0;
+         line.lateReads = {{5, 0.03}};
+       },
+       13, "  pauses: SHORT before frame 2 byte 3: a pause of 0.010 s was at most 0.000 s\n"},
+      {"a cut right after a bunch read late",
+       [](Line& line) {
+         line.wireTime = 0;
+         line.cutByte = 36;
+         line.cutTo = 0.004;
+         line.lateReads = {{23, 0.04}, {33, 0.012}, {50, 0.04}, {86, 0.04}};
+       },
+       36, "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
+      {"a 1 ms latency timer and one cut",
+       [](Line& line) {
+         line.wireTime = 0;
+         line.latencyStep = 0.001;
+         line.latencyPhase = 0.0003;
+         line.cutByte = 45;
+         line.cutTo = 0.004;
+       },
+       45, ""},
+      {"reader stalls of 40 ms three times", [](Line& line) { line.wireTime = 0; line.lateReads = {{23, 0.04}, {50, 0.04}, {86, 0.04}}; },
+       0, ""},
+      {"three reader stalls of 40 ms in a row", [](Line& line) { line.wireTime = 0; line.lateReads = {{44, 0.04}, {48, 0.04}, {52, 0.04}}; },
+       0, ""},
+      {"a reader stall of 100 ms at a frame's start", [](Line& line) { line.wireTime = 0; line.lateReads = {{40, 0.1}}; }, 0, ""},
+      {"a reader stall of 100 ms inside a frame", [](Line& line) { line.wireTime = 0; line.lateReads = {{74, 0.1}}; }, 0, ""},
+      {"a whole frame in one read, its pause before included", [](Line& line) { line.wireTime = 0; line.lateReads = {{39, 0.2}}; }, 0,
+       ""},
+      {"the last check byte read late", [](Line& line) { line.wireTime = 0; line.lateReads = {{99, 0.3}}; }, 0, ""},
+      {"late every few bytes",
+       [](Line& line) {
+         line.wireTime = 0;
+         line.lateReads = {{5, 0.015}, {15, 0.03}, {31, 0.012}, {44, 0.05}, {61, 0.02}, {77, 0.09}};
+       },
+       0, ""},
+      {"the first byte alone read late", [](Line& line) { line.wireTime = 0; line.lateReads = {{0, 0.009}}; }, 0, ""},
+      {"a first read of three bytes, 30 ms late", [](Line& line) { line.wireTime = 0; line.lateReads = {{0, 0.03}}; }, 0, ""},
+      {"a sender on a real line: 12.08 ms start to start", [](Line&) {}, 0,
+       "  pauses: none seen short; on this line a cut of up to "},
+      {"a sender at exactly 10 ms on a coarse clock that stretches some pauses to 55 ms",
+       [](Line& line) {
+         line.wireTime = 0;
+         line.coarse = {3, 14, 27, 38, 49, 72, 85, 99};
+       },
+       0, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.framePause) + " " + std::to_string(c.bytePause));
-    Line line;
-    line.wireTime = 0;
-    line.framePause = c.framePause;
-    line.bytePause = c.bytePause;
-    line.send(inbodDownload());
-    line.decoder.finish();
-    Found found = sort(line.decoder.take());
-    ASSERT_EQ(found.verdicts.size(), 1u);
-    EXPECT_EQ(found.verdicts[0].pausesKept(), c.kept);
-    EXPECT_TRUE(found.verdicts[0].consistent);
+  for (double overshoot : {0.0001, 0.0002}) {
+    for (int cut : {6, 56, 96}) {
+      cases.push_back({"every pause " + std::to_string(overshoot * 1000).substr(0, 3) + " ms long, byte " +
+                           std::to_string(cut) + "'s cut to 4 ms",
+                       [overshoot, cut](Line& line) {
+                         line.wireTime = 0;
+                         line.overshoot = overshoot;
+                         line.cutByte = cut;
+                         line.cutTo = 0.004 - overshoot;
+                       },
+                       cut, ""});
+    }
   }
-}
-
-// A reader that wakes late stamps what came meanwhile all at once: the gaps
-// between those bytes look like nothing, yet every pause was kept.
-TEST(FrameDecoder, LateReadsInBunchesAreJudgedGood) {
-  struct Case {
-    const char* what;
-    std::map<int, double> lateReads;
-  };
-  const Case cases[] = {
-      {"held up 40 ms three times", {{23, 0.04}, {50, 0.04}, {86, 0.04}}},
-      {"a whole frame in one read, its pause before included", {{39, 0.2}}},
-      {"the last check byte late", {{99, 0.3}}},
-      {"late every few bytes", {{5, 0.015}, {15, 0.03}, {31, 0.012}, {44, 0.05}, {61, 0.02}, {77, 0.09}}},
-      // Nothing before a download's first read shows how late it came.
-      {"the first two bytes in one read, as a USB adapter's latency timer holds them", {{0, 0.016}}},
-      {"the first byte alone read late", {{0, 0.009}}},
-  };
+  for (int phase = 0; phase < 16; ++phase) {
+    cases.push_back({"a 16 ms latency timer at phase " + std::to_string(phase) + " ms",
+                     [phase](Line& line) {
+                       line.wireTime = 0;
+                       line.latencyStep = 0.016;
+                       line.latencyPhase = phase / 1000.0;
+                     },
+                     0, ""});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Line line;
-    line.lateReads = c.lateReads;
-    line.send(inbodDownload());
-    line.decoder.finish();
-    Found found = sort(line.decoder.take());
-    ASSERT_EQ(found.verdicts.size(), 1u);
-    EXPECT_TRUE(found.verdicts[0].shortPauses.empty()) << describeVerdict(found.verdicts[0]);
-    EXPECT_TRUE(found.verdicts[0].good()) << describeVerdict(found.verdicts[0]);
-  }
-}
-
-// One pause really cut short is caught wherever it lies, with the frame
-// and the byte after it named, late reads or not.
-TEST(FrameDecoder, APauseCutShortIsCaughtWithItsFrameAndByte) {
-  struct Case {
-    const char* what;
-    int frame;
-    int byte;
-    double stated;
-    double cutTo;
-    std::map<int, double> lateReads;
-    const char* told;
-  };
-  const Case cases[] = {
-      {"10 ms cut to 4 ms", 4, 6, 0.01, 0.004, {},
-       "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
-      {"the same among late reads", 4, 6, 0.01, 0.004, {{23, 0.04}, {50, 0.04}, {86, 0.04}},
-       "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
-      {"a bunch read just before it", 4, 6, 0.01, 0.004, {{33, 0.012}},
-       "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
-      {"the pause before a frame", 7, 1, 0.1, 0.05, {},
-       "  pauses: SHORT before frame 7 byte 1: a pause of 0.100 s was at most 0.050 s\n"},
-      {"left out", 2, 3, 0.01, 0.0, {{5, 0.03}},
-       "  pauses: SHORT before frame 2 byte 3: a pause of 0.010 s was at most 0.000 s\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Line line;
-    line.wireTime = 0;  // a pseudo-terminal: the gap is the pause alone
-    line.cutFrame = c.frame;
-    line.cutByte = c.byte;
-    line.cutTo = c.cutTo;
-    line.lateReads = c.lateReads;
+    c.setUp(line);
     line.send(inbodDownload());
     line.decoder.finish();
     Found found = sort(line.decoder.take());
     ASSERT_EQ(found.verdicts.size(), 1u);
     const DownloadVerdict& verdict = found.verdicts[0];
-    ASSERT_EQ(verdict.shortPauses.size(), 1u) << describeVerdict(verdict);
-    EXPECT_EQ(verdict.shortPauses[0].frame, c.frame);
-    EXPECT_EQ(verdict.shortPauses[0].byte, c.byte);
-    EXPECT_DOUBLE_EQ(verdict.shortPauses[0].stated, c.stated);
-    EXPECT_NEAR(verdict.shortPauses[0].atMost, c.cutTo, 1e-9);
-    EXPECT_TRUE(verdict.consistent);
-    EXPECT_FALSE(verdict.good());
     const std::string text = describeVerdict(verdict);
+    EXPECT_TRUE(verdict.consistent);
+    if (c.shortBefore == 0) {
+      EXPECT_TRUE(verdict.shortPauses.empty()) << text;
+      EXPECT_TRUE(verdict.good()) << text;
+    } else {
+      if (verdict.shortPauses.empty()) {
+        ADD_FAILURE() << "no SHORT\n" << text;
+        continue;
+      }
+      EXPECT_EQ(verdict.shortPauses[0].frame, (c.shortBefore - 1) / 10 + 1) << text;
+      EXPECT_EQ(verdict.shortPauses[0].byte, (c.shortBefore - 1) % 10 + 1) << text;
+      EXPECT_EQ(verdict.shortPauses.size(), 1u) << text;
+      EXPECT_NE(text.find("  verdict: NOT GOOD\n"), std::string::npos) << text;
+    }
     EXPECT_NE(text.find(c.told), std::string::npos) << text;
-    EXPECT_NE(text.find("  verdict: NOT GOOD\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  pauses: late reads never count: a reader held up 100 ms, a 16 ms latency timer\n"),
+              std::string::npos)
+        << text;
+  }
+}
+
+// What the verdict states it would have seen, it sees: a pause cut by a
+// little more than the stated amount is caught, wherever it lies. Where
+// the line's slack hides a cut, the verdict says so, not "kept".
+TEST(FrameDecoder, TheStatedLimitHolds) {
+  struct Case {
+    const char* what;
+    double overshoot;
+    double wireTime;
+    std::set<int> coarse;
+  };
+  const Case cases[] = {
+      {"an exact schedule", 0, 0, {}},
+      {"every pause 0.1 ms long", 0.0001, 0, {}},
+      {"every pause 0.2 ms long", 0.0002, 0, {}},
+      {"a coarse clock", 0, 0, {3, 14, 27, 38, 49, 72, 85, 99}},
+      {"a real line, 12.08 ms start to start", 0, Line::byteTime, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = [&c](int cutByte, double cutBy) {
+      Line line;
+      line.overshoot = c.overshoot;
+      line.wireTime = c.wireTime;
+      line.coarse = c.coarse;
+      line.cutByte = cutByte;
+      line.cutTo = (cutByte % 10 == 1 ? 0.1 : 0.01) - cutBy;
+      line.send(inbodDownload());
+      line.decoder.finish();
+      return sort(line.decoder.take()).verdicts.at(0);
+    };
+    const DownloadVerdict kept = run(0, 0);
+    ASSERT_TRUE(kept.good()) << describeVerdict(kept);
+    const std::string text = describeVerdict(kept);
+    if (kept.pausesSeen == 0) {
+      EXPECT_NE(text.find("  pauses: none seen short; on this line a cut of up to "), std::string::npos) << text;
+      EXPECT_EQ(text.find("kept"), std::string::npos) << text;
+      // A cut that could pass unseen may well pass unseen: what the verdict
+      // says and the limit it states agree.
+      const DownloadVerdict cut = run(56, 0.006);
+      EXPECT_TRUE(!cut.pausesKept() || cut.unseenCut >= 0.006) << describeVerdict(cut);
+      continue;
+    }
+    EXPECT_NE(text.find("  pauses: kept; a pause cut by more than "), std::string::npos) << text;
+    if (kept.pausesBlind > 0) {
+      // A coarse clock's long pauses are slack for the pauses after them.
+      EXPECT_NE(text.find(" of them a 10 ms cut could hide in the sender's slack or late reads\n"),
+                std::string::npos)
+          << text;
+      continue;
+    }
+    for (int cutByte : {6, 10, 21, 56, 61, 96, 100}) {
+      SCOPED_TRACE("the pause before byte " + std::to_string(cutByte));
+      const DownloadVerdict cut = run(cutByte, kept.unseenCut + 0.0005);
+      ASSERT_FALSE(cut.pausesKept()) << describeVerdict(cut);
+      EXPECT_EQ(cut.shortPauses[0].frame, (cutByte - 1) / 10 + 1);
+    }
   }
 }
 
@@ -489,44 +638,94 @@ TEST(FrameDecoder, ARecordingIsJudgedButNotItsPauses) {
   EXPECT_FALSE(found.verdicts[0].pausesJudged);
   EXPECT_TRUE(found.verdicts[0].good());
   EXPECT_EQ(describeVerdict(found.verdicts[0]),
-            "Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
+            "Download 1: memory location 1, address field $INBOD (standard sentence),\n"
+            "    comma count 1\n"
             "  frames: 10 of 10, consistent\n"
             "  pauses: not judged: a recording carries no arrival times\n"
             "  damage: none\n"
             "  verdict: good\n");
   EXPECT_EQ(describeFrame(found.frames[1]),
-            "5.000 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right");
+            "5.000 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66\n"
+            "         slot 1, check byte right");
 }
 
 TEST(FrameDecoder, VerdictText) {
   Line line;
+  line.wireTime = 0;
   line.send(inbodDownload());
   line.decoder.finish();
   Found found = sort(line.decoder.take());
   ASSERT_EQ(found.verdicts.size(), 1u);
   EXPECT_EQ(describeVerdict(found.verdicts[0]),
-            "Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
+            "Download 1: memory location 1, address field $INBOD (standard sentence),\n"
+            "    comma count 1\n"
             "  frames: 10 of 10, consistent\n"
-            "  pauses: 0.1 s and 0.01 s kept\n"
+            "  pauses: kept; a pause cut by more than 3 ms would have shown\n"
+            "  pauses: 4 not judged: nothing before the first read shows how late it came\n"
+            "  pauses: late reads never count: a reader held up 100 ms, a 16 ms latency timer\n"
             "  damage: none\n"
             "  verdict: good\n");
   EXPECT_EQ(describeFrame(found.frames[1]),
-            "100.309 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right, after 0.100 s");
+            "100.290 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66\n"
+            "           slot 1, check byte right, after 0.100 s");
+
+  // On a real line this tool's drain adds a byte's 2.08 ms to each pause:
+  // slack enough to hide a cut, and the verdict says so.
+  Line real;
+  real.send(inbodDownload());
+  real.decoder.finish();
+  const std::string slack = describeVerdict(sort(real.decoder.take()).verdicts.at(0));
+  EXPECT_NE(slack.find("  pauses: none seen short; on this line a cut of up to "), std::string::npos) << slack;
+  EXPECT_NE(slack.find(" could pass unseen\n"
+                       "    (the sender's own slack or the receive path's latency hides it)\n"),
+            std::string::npos)
+      << slack;
 
   // Every pause left out: the first three are told, the rest counted. The
-  // pause after the download's first read is not judged: how late that read
-  // came, nothing before it shows.
+  // pauses right after the download's first read are not judged: how late
+  // that read came, nothing before it shows.
   Line hurried;
   hurried.framePause = hurried.bytePause = 0;
   hurried.send(inbodDownload());
   hurried.decoder.finish();
   const std::string text = describeVerdict(sort(hurried.decoder.take()).verdicts.at(0));
-  EXPECT_NE(text.find("  pauses: SHORT before frame 1 byte 3: a pause of 0.010 s was at most 0.002 s\n"
-                      "  pauses: SHORT before frame 1 byte 4: a pause of 0.010 s was at most 0.002 s\n"
-                      "  pauses: SHORT before frame 1 byte 5: a pause of 0.010 s was at most 0.002 s\n"
-                      "  pauses: 95 more SHORT\n"),
+  EXPECT_NE(text.find("  pauses: SHORT before frame 1 byte 6: a pause of 0.010 s was at most 0.002 s\n"
+                      "  pauses: SHORT before frame 1 byte 7: a pause of 0.010 s was at most 0.002 s\n"
+                      "  pauses: SHORT before frame 1 byte 8: a pause of 0.010 s was at most 0.002 s\n"
+                      "  pauses: 92 more SHORT\n"),
             std::string::npos)
       << text;
+}
+
+// Every line the monitor and the --simulate report print fits 80 columns,
+// the longest definitions, damage and SHORT lines included.
+TEST(FrameDecoder, EveryLineFitsEightyColumns) {
+  FramePayload fuel{'P', 'H', 'L', 'V', 1, 4, 118};  // product code 12, the longest name
+  FramePayload odd{'A', 0x01, 0x02, 0x03, 0x04, 200, 201};  // every address byte shown by its code
+  std::vector<Bytes> frames;
+  for (const FramePayload& payload : {fuel, odd}) {
+    frames.push_back(frameOf(10, payload, true));
+    for (int i = 2; i <= 10; ++i) frames.push_back(frameOf(10, payload, false));
+  }
+  frames[3].erase(frames[3].begin() + 4);
+  frames[14][9] ^= 0x11;
+  Line line;
+  line.time = 86399.0;  // a day's listening: the widest times
+  line.cutByte = 100;
+  line.cutTo = 0;
+  line.send(frames);
+  line.decoder.finish();
+  std::string text;
+  for (const DecoderEvent& event : line.decoder.take()) {
+    if (const auto* frame = std::get_if<DecodedFrame>(&event)) text += describeFrame(*frame) + "\n";
+    if (const auto* damage = std::get_if<LineDamage>(&event)) text += describeDamage(*damage) + "\n";
+    if (const auto* verdict = std::get_if<DownloadVerdict>(&event)) text += describeVerdict(*verdict);
+  }
+  EXPECT_NE(text.find("    product code 12 (BQ-72 : Fuel Consumption)\n"), std::string::npos) << text;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+  }
 }
 
 // Whatever arrives, the decoder keeps its own rules: no more than ten
