@@ -3,7 +3,6 @@
 // Linux only: the Windows tests never include it.
 
 #include <cstddef>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,21 +28,20 @@ inline double pauseOwedBefore(std::size_t n) {
 }
 
 // The pauses of BYTES that came too soon, judged as a receiver can (the
-// receiving end's PauseCheck): stamps are late, never early, so a byte is
-// too soon only when it came before the schedule allows from the least
-// delayed byte before it. STARTED is a moment before the download began (the
-// answer that started it, the start of the tool): the first frame's pause
-// ends no sooner than that. One line a pause cut short; empty when every
-// pause was kept.
+// receiving end's judgePauses): stamps are late, never early, so a byte is
+// too soon only when it came before the schedule allows from every byte of
+// the bounded past before it. STARTED is a moment before the download began
+// (the answer that started it, the start of the tool): the first frame's
+// pause ends no sooner than that, and nothing is left unjudged after a
+// first read. One line a pause cut short; empty when every pause was kept.
 inline std::string pausesCutShort(const std::vector<ArrivedByte>& bytes, double started) {
-  PauseCheck pauses(readingDelay);
-  pauses.arrived(started, 0);
+  std::vector<TimedByte> run{{started, 0}};
+  for (std::size_t n = 0; n < bytes.size(); ++n) run.push_back({bytes[n].time, pauseOwedBefore(n)});
+  const PauseLimits limits{.tolerance = readingDelay, .settling = 0};
   std::ostringstream found;
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    const double owed = pauseOwedBefore(n);
-    if (const std::optional<double> atMost = pauses.arrived(bytes[n].time, owed))
-      found << "byte " << n + 1 << " came too soon: a pause of " << owed << " s was at most " << *atMost << " s\n";
-  }
+  for (const PauseFinding& pause : judgePauses(run, limits).shortPauses)
+    found << "byte " << pause.index << " came too soon: a pause of " << run[pause.index].pause << " s was at most "
+          << pause.atMost << " s\n";
   return found.str();
 }
 
@@ -53,14 +51,20 @@ inline std::string pausesCutShort(const std::vector<ArrivedByte>& bytes, double 
 // byte of the download. Empty when the whole was kept.
 inline std::string downloadCutShort(const std::vector<ArrivedByte>& bytes) {
   if (bytes.size() < static_cast<std::size_t>(downloadFrameLength)) return "fewer bytes than one frame";
-  PauseCheck whole(readingDelay);
+  std::vector<TimedByte> whole;
   for (std::size_t n = 0; n < static_cast<std::size_t>(downloadFrameLength); ++n)
-    whole.arrived(bytes[n].time, pauseBeforeByte(static_cast<int>(n)));
+    whole.push_back({bytes[n].time, pauseBeforeByte(static_cast<int>(n))});
   constexpr double afterFirstFrame = (framesPerDownload - 1) * (pauseBeforeFrame + 9 * pauseAfterByte);
-  if (!whole.arrived(bytes.back().time, afterFirstFrame)) return {};
-  std::ostringstream found;
-  found << bytes.back().time - bytes.front().time << " s from the first byte to the last";
-  return found.str();
+  whole.push_back({bytes.back().time, afterFirstFrame});
+  // The past looked back on reaches over the whole download.
+  const PauseLimits limits{.tolerance = readingDelay, .window = 2 * afterFirstFrame};
+  for (const PauseFinding& pause : judgePauses(whole, limits).shortPauses) {
+    if (pause.index + 1 != whole.size()) continue;
+    std::ostringstream found;
+    found << bytes.back().time - bytes.front().time << " s from the first byte to the last";
+    return found.str();
+  }
+  return {};
 }
 
 }  // namespace kz417::testing

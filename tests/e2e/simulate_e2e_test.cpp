@@ -68,8 +68,10 @@ TEST(Simulate, TheStandInTellsWhatItReceivedOnceTheTerminalIsRestored) {
   ASSERT_NE(report, std::string::npos) << output;
   // Written after the terminal left the alternate screen.
   EXPECT_GT(report, output.rfind("\x1b[?1049l"));
+  // The definition's line fits 80 columns: broken after a comma.
   for (const char* line : {
-           "Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1",
+           "Download 1: memory location 1, address field $INBOD (standard sentence),",
+           "    comma count 1",
            "  frames: 10 of 10, consistent",
            "  damage: none",
        }) {
@@ -141,7 +143,8 @@ TEST(Simulate, TheReportGoesWhereStandardOutputIsRedirected) {
   std::remove(report.c_str());
   rmdir(directory);
   EXPECT_EQ(written.rfind("The stand-in display received 1 download:\n", 0), 0u) << written;
-  EXPECT_NE(written.find("Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1"),
+  EXPECT_NE(written.find("Download 1: memory location 1, address field $INBOD (standard sentence),\n"
+                         "    comma count 1\n"),
             std::string::npos)
       << written;
   EXPECT_EQ(written.find('\x1b'), std::string::npos) << "no terminal control in the report: " << written;
@@ -203,6 +206,14 @@ class Monitor {
   }
   const std::string& output() const { return output_; }
   const std::string& errors() const { return errors_; }
+  // The pseudo-terminal of --pty, from its first line; empty without one.
+  std::string device() {
+    if (!waitForOutput("\n")) return {};
+    const std::string first = output_.substr(0, output_.find('\n'));
+    const std::string listening = "Listening on ";
+    if (first.rfind(listening + "/dev/", 0) != 0) return {};
+    return first.substr(listening.size(), first.find(' ', listening.size()) - listening.size());
+  }
   // The monitor gets no processor for a while, as on a busy machine: what
   // arrives meanwhile it reads in one go when it runs again.
   void holdUp(std::chrono::milliseconds duration) {
@@ -299,12 +310,10 @@ TEST(Monitor, JudgesWhatTheRealToolSendsToItsPseudoTerminal) {
   for (const bool heldUp : {false, true}) {
     SCOPED_TRACE(heldUp ? "held up three times" : "as the bytes come");
     // The monitor, the tool and the test share a loaded machine: a wide
-    // tolerance, and a pause left out still shows.
+    // tolerance for the monitor's own wake-ups.
     Monitor monitor({"--pty", "--downloads", "1", "--tolerance", "0.009"});
-    ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.output();
-    const std::string first = monitor.output().substr(0, monitor.output().find('\n'));
-    ASSERT_EQ(first.rfind("Listening on /dev/", 0), 0u) << first;
-    const std::string device = first.substr(std::string("Listening on ").size());
+    const std::string device = monitor.device();
+    ASSERT_FALSE(device.empty()) << monitor.output();
 
     SessionOptions options;
     options.arguments = {"--com1", device};
@@ -321,38 +330,48 @@ TEST(Monitor, JudgesWhatTheRealToolSendsToItsPseudoTerminal) {
     EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
 
     ASSERT_TRUE(monitor.waitForOutput("verdict:")) << monitor.output();
-    const std::optional<int> status = monitor.waitForExit();
+    EXPECT_EQ(monitor.waitForExit(), 0) << monitor.output();
     const std::string& output = monitor.output();
-    // The download's first byte has no byte before it to be judged from:
-    // read late by more than the tolerance, it makes the pauses right after
-    // it look short, as alike a pause cut short there as a receiver can
-    // tell. Only those may be told short; anywhere else is a fault.
-    const std::regex shortPause("  pauses: SHORT before frame (\\d+) byte (\\d+): [^\n]*\n");
-    bool firstBytesOnly = false;
-    for (auto told = std::sregex_iterator(output.begin(), output.end(), shortPause); told != std::sregex_iterator();
-         ++told) {
-      const bool rightAfterTheFirstByte = (*told)[1] == "1" && ((*told)[2] == "2" || (*told)[2] == "3");
-      EXPECT_TRUE(rightAfterTheFirstByte) << output;
-      firstBytesOnly = true;
-    }
-    if (firstBytesOnly) {
-      EXPECT_EQ(status, 3) << output;
-      continue;
-    }
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("download 1 frame 1: 24 30 49 4E 42 4F 44 01 31 7E  slot 1, check byte right"),
+    // A frame's bytes on one line, what they mean on the next.
+    EXPECT_NE(output.find("  download 1 frame 1: 24 30 49 4E 42 4F 44 01 31 7E\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  download 1 frame 10: 24 30 49 4E 42 4F 44 01 31 66\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("slot 1, check byte right, after 0.1"), std::string::npos) << output;
+    EXPECT_NE(output.find("Download 1: memory location 1, address field $INBOD (standard sentence),\n"
+                          "    comma count 1\n"
+                          "  frames: 10 of 10, consistent\n"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("download 1 frame 10: 24 30 49 4E 42 4F 44 01 31 66  slot 1, check byte right"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("Download 1: memory location 1, address field $INBOD (standard sentence), comma count 1\n"
-                          "  frames: 10 of 10, consistent\n"
-                          "  pauses: 0.1 s and 0.01 s kept\n"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("  verdict: good\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SHORT"), std::string::npos) << output;
+    EXPECT_NE(output.find("  damage: none\n  verdict: good\n"), std::string::npos) << output;
   }
+}
+
+// A sender of the test's own, which keeps every pause (each measured from
+// the moment its byte was written, never short) but cuts the 0.1 s pause
+// before frame 6 to 0.01 s: the monitor names that pause and finds the
+// download not good.
+TEST(Monitor, NamesAPauseCutShortByASender) {
+  Monitor monitor({"--pty", "--downloads", "1", "--tolerance", "0.009"});
+  const std::string device = monitor.device();
+  ASSERT_FALSE(device.empty()) << monitor.output();
+  const int line = open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(line, 0) << device;
+  for (int frame = 1; frame <= 10; ++frame) {
+    const unsigned char check = frame == 1 ? 0x7E : 0x66;
+    const unsigned char bytes[] = {0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, check};
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+      const auto pause = i == 0 ? std::chrono::milliseconds(frame == 6 ? 10 : 100) : std::chrono::milliseconds(10);
+      std::this_thread::sleep_for(pause);  // sleeps that long at least
+      ASSERT_EQ(write(line, &bytes[i], 1), 1);
+    }
+  }
+  ASSERT_TRUE(monitor.waitForOutput("verdict:")) << monitor.output();
+  close(line);
+  EXPECT_EQ(monitor.waitForExit(), 3) << monitor.output();
+  const std::string& output = monitor.output();
+  EXPECT_NE(output.find("  pauses: SHORT before frame 6 byte 1: a pause of 0.100 s was at most 0.0"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("  verdict: NOT GOOD\n"), std::string::npos) << output;
 }
 
 }  // namespace
