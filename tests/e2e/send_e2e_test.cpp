@@ -226,11 +226,13 @@ TEST(PlanE2E, TheSecondBoatFromTheRecordOfTheFirst) {
   EXPECT_EQ(session.waitForExit(), 0);
 
   const std::string report = contentsOf(options.stdoutPath);
-  EXPECT_NE(report.find("Download 1: memory location 3, address field $INBOD (standard sentence), comma count 1"),
+  // Each definition fits 80 columns, broken after a comma.
+  EXPECT_NE(report.find("Download 1: memory location 3, address field $INBOD (standard sentence),\n"
+                        "    comma count 1\n"),
             std::string::npos)
       << report;
-  EXPECT_NE(report.find("Download 2: memory location 5, address field $IIXDR (XDR sentence), transducer type C, "
-                        "comma count 2"),
+  EXPECT_NE(report.find("Download 2: memory location 5, address field $IIXDR (XDR sentence),\n"
+                        "    transducer type C, comma count 2\n"),
             std::string::npos)
       << report;
   const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  stand-in  good\n)";
