@@ -25,6 +25,7 @@
 #include "pseudo_terminal.h"
 #include "statistics.h"
 #include "tool_session.h"
+#include "typical_run.h"
 
 #ifndef KZ417_BINARY
 #define KZ417_BINARY ""
@@ -33,19 +34,6 @@
 namespace kz417::bench {
 namespace {
 
-constexpr const char* introductionPrompt = " Press <ENTER> to continue: ";
-constexpr const char* instructionsPrompt = "c)  Press <ENTER> to continue: ";
-constexpr const char* portPrompt = " Enter the COM port number to use (1 or 2) and press <ENTER>   : ";
-constexpr const char* slotPrompt = " Enter the memory location number for the new sentence (1 - 10): ";
-constexpr const char* addressPrompt = " Enter the address field: $";
-constexpr const char* commaPrompt = " Commas to count in: ";
-constexpr const char* readyPrompt = " Ready to transmit, is the sentence above correct (Y/N): ";
-constexpr const char* downloadingLine = " Downloading sentence, please wait...";
-constexpr const char* goodPrompt = " Did the display on the KZ-417 show 'Good' (Y/N): ";
-constexpr const char* anotherPrompt = " Would you like to download another sentence (Y/N): ";
-constexpr const char* statusBar = "Enter 'QUIT' to exit";
-
-constexpr double promptTimeout = 10;
 constexpr double downloadTimeout = 10;
 constexpr int typedAnswerLength = 40;
 constexpr int busyPacerEvery = 4;
@@ -91,42 +79,6 @@ void noteArrivals(Figures& figures, const char* pacer, int download, const std::
     std::snprintf(line, sizeof line, "%s,%d,%zu,%.7f,%.7f\n", pacer, download, i + 1, arrivals[i].time, overshoot);
     figures.arrivals += line;
   }
-}
-
-[[noreturn]] void giveUp(const std::string& why, ToolSession* session = nullptr) {
-  std::fprintf(stderr, "kz417-bench: %s\n", why.c_str());
-  if (session != nullptr) {
-    for (int row = 1; row <= session->screen().rows(); ++row) {
-      std::fprintf(stderr, "%2d|%s|\n", row, session->screen().rowText(row).c_str());
-    }
-  }
-  std::exit(2);
-}
-
-void expectPrompt(ToolSession& session, int row, const char* prompt, double timeout = promptTimeout) {
-  if (!session.waitForPrompt(row, prompt, timeout)) {
-    giveUp(std::string("no prompt \"") + prompt + "\" on row " + std::to_string(row), &session);
-  }
-}
-
-bool firstScreenShown(ToolSession& session) {
-  return session.screen().rowText(25).compare(0, std::strlen(statusBar), statusBar) == 0 &&
-         session.promptShown(10, introductionPrompt);
-}
-
-// From the instructions prompt to the ready prompt, the typical answers.
-void answerSentenceQuestions(ToolSession& session) {
-  expectPrompt(session, 19, instructionsPrompt);
-  session.type("\r");
-  expectPrompt(session, 4, portPrompt);
-  session.type("1\r");
-  expectPrompt(session, 5, slotPrompt);
-  session.type("3\r");
-  expectPrompt(session, 12, addressPrompt);
-  session.type("inbod\r");
-  expectPrompt(session, 8, commaPrompt);
-  session.type("1\r");
-  expectPrompt(session, 22, readyPrompt);
 }
 
 // Start-up: from the spawn to the status bar and the introduction prompt.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +16,14 @@
 
 namespace kz417::bench {
 
-ToolSession::ToolSession(const std::string& program, const std::vector<std::string>& arguments)
+ToolSession::ToolSession(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment)
     : terminal_(25, 80), screen_(25, 80) {
   std::vector<std::string> argumentStrings{program};
   argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environmentStrings{"TERM=xterm-256color", "LC_CTYPE=C.UTF-8"};
   if (const char* path = std::getenv("PATH")) environmentStrings.push_back(std::string("PATH=") + path);
+  environmentStrings.insert(environmentStrings.end(), environment.begin(), environment.end());
   std::vector<char*> argv;
   for (auto& argument : argumentStrings) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -125,6 +128,11 @@ std::optional<int> ToolSession::waitForExit(double timeout) {
   while (pump(0)) {
   }
   return exitStatus_;
+}
+
+bool ToolSession::keysGoStraightIn() {
+  termios settings{};
+  return tcgetattr(terminal_.master(), &settings) == 0 && (settings.c_lflag & (ICANON | ECHO)) == 0;
 }
 
 }  // namespace kz417::bench

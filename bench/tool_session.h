@@ -18,7 +18,10 @@ namespace kz417::bench {
 // terminal emulator; keys are typed as a terminal sends them.
 class ToolSession {
  public:
-  ToolSession(const std::string& program, const std::vector<std::string>& arguments);
+  // ENVIRONMENT is added to the terminal's own (TERM, LC_CTYPE, PATH), as
+  // wine's prefix.
+  ToolSession(const std::string& program, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environment = {});
   ~ToolSession();  // kills the program if it still runs
   ToolSession(const ToolSession&) = delete;
   ToolSession& operator=(const ToolSession&) = delete;
@@ -40,6 +43,10 @@ class ToolSession {
   bool promptShown(int row, std::string_view prompt);
 
   void type(std::string_view bytes);
+  // Whether the program has turned its terminal's line editing and echo
+  // off: wine's console does so only after the first screen, and a key
+  // typed before is taken by the line editing.
+  bool keysGoStraightIn();
 
   // The exit status (128 + n for a program ended by signal n).
   std::optional<int> waitForExit(double timeout);

@@ -2,10 +2,29 @@
 # Builds the tool in Release and measures it end to end on pseudo-terminals:
 # pacing, processor time, terminal output, start-up and memory. Arguments go
 # to the benchmark (--downloads N, --startups N). Exit status 0 when every
-# goal is met, 1 when one is missed.
+# goal is met, 1 when one is missed. With --windows: kz417-download.exe
+# under wine instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
+if [ "${1:-}" = --windows ]; then
+  # kz417-download.exe under wine (the cross build of tools/windows.sh):
+  # pacing, processor time and start-up. Arguments after --windows go to
+  # kz417-wine-bench (--downloads N, --startups N, --program EXE).
+  shift
+  kz417_install_packages g++-mingw-w64-x86-64-posix wine wine64 g++ cmake ninja-build libvterm-dev libgtest-dev
+  build=build-windows
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j 4 --target kz417-download
+  cmake -S tests/wine -B "$build/driver" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKZ417_WINDOWS_BUILD="$PWD/$build" >/dev/null
+  cmake --build "$build/driver" -j 4 --target kz417-wine-bench
+  . tools/wine_prefix.sh
+  kz417_start_wine_prefix "$build"
+  "$build/driver/kz417-wine-bench" "$@"
+  exit
+fi
 kz417_install_packages g++ cmake ninja-build libncurses-dev libvterm-dev
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKZ417_TESTS=OFF -DKZ417_BENCH=ON >/dev/null
 cmake --build build-bench --target kz417-bench

@@ -31,26 +31,8 @@ if [ -n "$findings" ]; then
   exit 1
 fi
 
-# A prefix of our own, without a display, quiet, and with no offer to
-# install the .NET and HTML runtimes.
-export WINEPREFIX="$PWD/$build/wine-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$WINEPREFIX"
-# Stops the prefix's wine server and waits until it has gone.
-stop_wine() {
-  timeout 60 wineserver -k >/dev/null 2>&1 || true
-  timeout 60 wineserver -w >/dev/null 2>&1 || true
-}
-# One left running by an interrupted run would refuse a second server.
-stop_wine
-trap stop_wine EXIT
-# The server first, kept running, and the prefix made once with every
-# standard stream on /dev/null: wine's background services would otherwise
-# hold ctest's output pipe open and ctest would wait for ever.
-timeout 60 wineserver -p </dev/null >/dev/null 2>&1
-timeout 300 wine cmd /c exit </dev/null >/dev/null 2>&1
+. tools/wine_prefix.sh
+kz417_start_wine_prefix "$build"
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 

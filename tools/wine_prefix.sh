@@ -1,0 +1,28 @@
+# Sourced by tools/windows.sh and tools/bench.sh --windows: starts the wine
+# prefix of a cross build (BUILD/wine-prefix) and stops its server when the
+# script ends.
+#   kz417_start_wine_prefix BUILD
+
+# Stops the prefix's wine server and waits until it has gone.
+kz417_stop_wine() {
+  timeout 60 wineserver -k >/dev/null 2>&1 || true
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
+}
+
+kz417_start_wine_prefix() {
+  # A prefix of our own, without a display, quiet, and with no offer to
+  # install the .NET and HTML runtimes.
+  export WINEPREFIX="$PWD/$1/wine-prefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  mkdir -p "$WINEPREFIX"
+  # One left running by an interrupted run would refuse a second server.
+  kz417_stop_wine
+  trap kz417_stop_wine EXIT
+  # The server first, kept running, and the prefix made once with every
+  # standard stream on /dev/null: wine's background services would otherwise
+  # hold ctest's output pipe open and ctest would wait for ever.
+  timeout 60 wineserver -p </dev/null >/dev/null 2>&1
+  timeout 300 wine cmd /c exit </dev/null >/dev/null 2>&1
+}
