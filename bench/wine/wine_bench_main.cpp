@@ -93,7 +93,8 @@ std::vector<pid_t> prefixProcesses(const std::string& name) {
     std::stringstream text;
     text << environment.rdbuf();
     const std::string variables = text.str();
-    if (variables.find(marker + '\0') != std::string::npos || variables.find(marker + "/\0") != std::string::npos)
+    // The variable whole, with or without a last slash.
+    if (variables.find(marker + '\0') != std::string::npos || variables.find(marker + '/' + '\0') != std::string::npos)
       found.push_back(static_cast<pid_t>(std::stol(number)));
   }
   return found;
