@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "console/run_ended.h"
-#include "platform/cp437.h"
+#include "console/cp437.h"
 #include "platform/linux/clock.h"
 #include "platform/linux/termination.h"
 

@@ -11,7 +11,7 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen_console.h"
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 struct screen;  // curses' SCREEN
 

@@ -1,6 +1,6 @@
 #include "platform/win32/console_mapping.h"
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace kz417 {
 

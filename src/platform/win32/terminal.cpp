@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "console/run_ended.h"
-#include "platform/cp437.h"
+#include "console/cp437.h"
 #include "platform/termination.h"
 #include "platform/win32/console_mapping.h"
 #include "platform/win32/termination.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 #include "platform/linux/terminal.h"
 
 namespace kz417 {
