@@ -1,9 +1,12 @@
 // The files of --plan and --record.
 #include "app/plan_files.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "plan/definition_list.h"
 #include "platform/serial_ports.h"
@@ -15,7 +18,7 @@ namespace kz417 {
 GivenDefinitions readGivenDefinitions(const CommandLine& options) {
   DefinitionList list;
   if (!options.planFile.empty()) {
-    const TextFileRead plan = readTextFile(options.planFile);
+    const TextFileRead plan = readTextFile(options.planFile, largestPlanSize);
     if (!plan.read()) return {{}, plan.problem, 1};
     list = readPlanText(plan.text, options.planFile);
   } else {
@@ -65,15 +68,84 @@ RecordFile::RecordFile(std::string path, FileHandle file, CommandLine options)
 
 RecordFile::~RecordFile() { closeFile(file_); }
 
+namespace {
+
+// The longest last line looked at before an entry: a definition line is a
+// few hundred bytes at most, even with every answer 255 characters long.
+constexpr std::size_t longestLastLine = std::size_t{8} * 1024;
+
+// What goes before an entry so that it starts on a line of its own. A last
+// line without its line end (Notepad saves so) is ended. One that no plan
+// could read, such as a definition cut short by a laptop that died
+// mid-entry, would make the whole record unreadable as a plan: it is put
+// behind a "#", kept word for word. Returns where the file is to be cut
+// back to first (its size when nothing is to go) and the text to write.
+struct LastLineRepair {
+  std::uint64_t keepUpTo = 0;
+  std::string prefix;
+};
+
+LastLineRepair repairLastLine(const FileEnd& end) {
+  LastLineRepair repair{end.size, {}};
+  if (end.tail.empty() || end.tail.back() == '\n' || end.tail.back() == '\r') return repair;
+  const std::size_t lineBreak = end.tail.find_last_of("\r\n");
+  const bool wholeLineSeen = lineBreak != std::string::npos || end.tail.size() == end.size;
+  const std::string_view line =
+      lineBreak == std::string::npos ? std::string_view(end.tail) : std::string_view(end.tail).substr(lineBreak + 1);
+  repair.prefix = "\n";
+  if (!wholeLineSeen || isBlankLine(line) || readDefinitionLine(line).value) return repair;
+  repair.keepUpTo = end.size - line.size();
+  repair.prefix = "# " + std::string(line) + "   (a line cut short, kept as a comment)\n";
+  return repair;
+}
+
+}  // namespace
+
+void RecordFile::followPath() {
+  switch (wherePathLeads(path_, file_)) {
+    case PathLeads::ToTheFile: return;
+    case PathLeads::Elsewhere:
+    case PathLeads::Nowhere: break;
+  }
+  // Replaced (an editor saved it by renaming a new file over it) or
+  // deleted: what was written since is in the file the path leads to now.
+  FileHandle reopened{};
+  if (auto problem = openForAppending(path_, reopened))
+    throw std::runtime_error("the record " + path_ + " was replaced or deleted, and cannot be opened again: " + *problem);
+  closeFile(file_);
+  file_ = reopened;
+  if (auto problem = keepDirectoryEntry(path_))
+    throw std::runtime_error("cannot keep the record " + path_ + " on the disk: " + *problem);
+}
+
 void RecordFile::recordDownload(const SentenceDefinition& definition, int portNumber, const DownloadOutcome& outcome) {
   // The device the port leads to now, as the set-up just found it.
   const std::string device = portDevice(options_, portNumber);
   const std::string entry = recordEntry(definition, localIsoTime(), device, outcome);
-  if (auto problem = appendAll(file_, entry))
-    throw std::runtime_error("cannot write to the record " + path_ + ": " + *problem + "; the download of " +
-                             definitionLine(definition) + " (" + outcomeText(outcome) + ") is not in it");
-  if (auto problem = flushToDisk(file_))
-    throw std::runtime_error("cannot flush the record " + path_ + " to the disk: " + *problem);
+  const std::string notInIt =
+      "; the download of " + definitionLine(definition) + " (" + outcomeText(outcome) + ") is not in it";
+  followPath();
+  FileEnd end;
+  if (auto problem = readFileEnd(file_, longestLastLine, end))
+    throw std::runtime_error("cannot read the end of the record " + path_ + ": " + *problem + notInIt);
+  const LastLineRepair repair = repairLastLine(end);
+  if (repair.keepUpTo != end.size) {
+    if (auto problem = cutBack(file_, repair.keepUpTo))
+      throw std::runtime_error("cannot write to the record " + path_ + ": " + *problem + notInIt);
+  }
+  if (auto problem = appendAll(file_, repair.prefix + entry)) {
+    // An entry is whole or absent: what part of it reached the file goes
+    // (with the line cut short before it, which no plan could read).
+    if (auto cut = cutBack(file_, repair.keepUpTo)) {
+      throw std::runtime_error("cannot write to the record " + path_ + ": " + *problem +
+                               "; it ends in part of the entry of " + definitionLine(definition) + " (" +
+                               outcomeText(outcome) + "), which could not be cut off: " + *cut);
+    }
+    flushToDisk(file_);
+    throw std::runtime_error("cannot write to the record " + path_ + ": " + *problem + notInIt);
+  }
+  if (auto flushed = flushToDisk(file_))
+    throw std::runtime_error("cannot flush the record " + path_ + " to the disk: " + *flushed);
 }
 
 }  // namespace kz417

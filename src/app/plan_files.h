@@ -27,7 +27,10 @@ std::string localIsoTime();
 // The --record file, opened for appending at start. Each entry is written
 // and flushed to the disk (fsync; FlushFileBuffers on Windows, where the
 // file is written through as well) before recordDownload returns, so a
-// laptop that dies loses nothing already confirmed.
+// laptop that dies loses nothing already confirmed. An entry is whole or
+// absent: one that cannot be written whole is cut off again. It starts on a
+// line of its own, and goes where the path leads at the time, even when an
+// editor has replaced the file since.
 class RecordFile : public DownloadRecord {
  public:
   // The record, or why it cannot be kept. Each entry names the device its
@@ -42,6 +45,8 @@ class RecordFile : public DownloadRecord {
 
  private:
   RecordFile(std::string path, FileHandle file, CommandLine options);
+  // Opens the path anew where it no longer leads to the open file.
+  void followPath();
   std::string path_;
   FileHandle file_;
   CommandLine options_;

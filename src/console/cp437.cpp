@@ -73,3 +73,85 @@ Key keyFromCharacter(char32_t character) {
 }
 
 }  // namespace kz417
+
+namespace kz417 {
+
+std::optional<std::u32string> decodeUtf8(std::string_view text) {
+  std::u32string characters;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      characters += static_cast<char32_t>(lead);
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t character = 0;
+    char32_t least = 0;  // below it, the form is overlong
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2, character = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, character = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, character = lead & 0x07, least = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (text.size() - at < length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      character = (character << 6) | (next & 0x3F);
+    }
+    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return std::nullopt;
+    characters += character;
+    at += length;
+  }
+  return characters;
+}
+
+std::optional<char32_t> windows1252Character(std::uint8_t byte) {
+  // 0x80 to 0x9F; the rest is ISO 8859-1, that is the byte itself.
+  constexpr std::array<char32_t, 32> fromHex80 = {
+      U'\u20AC', 0,         U'\u201A', U'\u0192', U'\u201E', U'\u2026', U'\u2020', U'\u2021',
+      U'\u02C6', U'\u2030', U'\u0160', U'\u2039', U'\u0152', 0,         U'\u017D', 0,
+      0,         U'\u2018', U'\u2019', U'\u201C', U'\u201D', U'\u2022', U'\u2013', U'\u2014',
+      U'\u02DC', U'\u2122', U'\u0161', U'\u203A', U'\u0153', 0,         U'\u017E', U'\u0178',
+  };
+  if (byte < 0x80 || byte >= 0xA0) return static_cast<char32_t>(byte);
+  const char32_t character = fromHex80[byte - 0x80];
+  if (character == 0) return std::nullopt;
+  return character;
+}
+
+std::string utf8Of(char32_t character) {
+  std::string text;
+  if (character < 0x80) {
+    text += static_cast<char>(character);
+  } else if (character < 0x800) {
+    text += static_cast<char>(0xC0 | (character >> 6));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    text += static_cast<char>(0xE0 | (character >> 12));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (character >> 18));
+    text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  }
+  return text;
+}
+
+std::string cp437AsUtf8(std::string_view codes) {
+  std::string text;
+  for (const char c : codes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    text += code < 127 ? std::string(1, c) : utf8Of(cp437Glyph(code));
+  }
+  return text;
+}
+
+}  // namespace kz417

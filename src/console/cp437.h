@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/key.h"
 
@@ -21,5 +23,26 @@ std::optional<std::uint8_t> cp437Code(char32_t glyph);
 // character without one, or one that would read as a control code, is
 // Unknown.
 Key keyFromCharacter(char32_t character);
+
+}  // namespace kz417
+
+namespace kz417 {
+
+// Written text, as plans, records and command lines hold it.
+
+// The characters of UTF-8 text; nothing when it is not strict UTF-8
+// (overlong forms, surrogates and cut sequences are not).
+std::optional<std::u32string> decodeUtf8(std::string_view text);
+
+// The character of a byte in Windows-1252, the "ANSI" that Notepad saves in
+// western Europe; nothing for its five unused bytes.
+std::optional<char32_t> windows1252Character(std::uint8_t byte);
+
+// A character in UTF-8.
+std::string utf8Of(char32_t character);
+
+// Character codes written as text: ASCII as itself, the codes from 127 by
+// their glyph in UTF-8, so that decoding and cp437Code give them back.
+std::string cp437AsUtf8(std::string_view codes);
 
 }  // namespace kz417

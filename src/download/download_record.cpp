@@ -19,18 +19,47 @@ std::string recordEntry(const SentenceDefinition& definition, std::string_view l
   const bool taken = outcome.kind == DownloadOutcome::Kind::Good || outcome.kind == DownloadOutcome::Kind::SentNotConfirmed;
   std::string entry = taken ? "" : "# ";
   entry += definitionLine(definition);
-  entry += "\n# ";
-  entry += localTime;
-  entry += "  ";
-  entry += device;
-  entry += "  ";
-  // A reason never breaks the record's lines.
-  std::string outcomeLine = outcomeText(outcome);
-  for (char& c : outcomeLine)
+  // Neither a device's name nor a reason breaks the record's lines.
+  std::string comment = "# " + std::string(localTime) + "  " + std::string(device) + "  " + outcomeText(outcome);
+  for (char& c : comment)
     if (c == '\n' || c == '\r') c = ' ';
-  entry += outcomeLine;
-  entry += '\n';
-  return entry;
+  return entry + "\n" + comment + "\n";
+}
+
+namespace {
+
+// 2026-12-24T09:14:03 and an offset (+01:00, -05:30, or Z), or "?".
+bool isRecordTime(std::string_view time) {
+  if (time == "?") return true;
+  constexpr std::string_view form = "0000-00-00T00:00:00";
+  constexpr std::string_view offsetForm = "+00:00";
+  auto matches = [](std::string_view text, std::string_view pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const bool digit = text[i] >= '0' && text[i] <= '9';
+      if (pattern[i] == '0' ? !digit : pattern[i] == '+' ? text[i] != '+' && text[i] != '-' : text[i] != pattern[i])
+        return false;
+    }
+    return true;
+  };
+  if (time.size() < form.size() || !matches(time.substr(0, form.size()), form)) return false;
+  const std::string_view offset = time.substr(form.size());
+  return offset == "Z" || matches(offset, offsetForm);
+}
+
+}  // namespace
+
+bool isOutcomeLine(std::string_view line) {
+  // An editor may have left a CR or blanks at its end.
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  if (!line.starts_with("# ")) return false;
+  line.remove_prefix(2);
+  const std::size_t timeEnd = line.find("  ");
+  if (timeEnd == std::string_view::npos || !isRecordTime(line.substr(0, timeEnd))) return false;
+  const std::string_view rest = line.substr(timeEnd + 2);
+  // The device's words stand before the outcome, a stopped reason after it.
+  return rest.ends_with("  good") || rest.ends_with("  not good") || rest.ends_with("  sent, not confirmed") ||
+         rest.find("  stopped: ") != std::string_view::npos;
 }
 
 }  // namespace kz417

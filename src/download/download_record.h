@@ -42,4 +42,9 @@ class DownloadRecord {
 std::string recordEntry(const SentenceDefinition& definition, std::string_view localTime, std::string_view device,
                         const DownloadOutcome& outcome);
 
+// Whether a line is an entry's comment: "# ", the time ("?" when the clock
+// could not say), two blanks, the device, two blanks and an outcome.
+// Read back, it tells the definition above it from one written by hand.
+bool isOutcomeLine(std::string_view line);
+
 }  // namespace kz417

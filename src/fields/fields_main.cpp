@@ -102,7 +102,7 @@ std::optional<std::string> sentenceWord(std::string word) {
 
 // The plan's definitions by the very reader of kz417-download --plan.
 std::variant<std::vector<SentenceDefinition>, std::string> readPlan(const std::string& path) {
-  const TextFileRead plan = readTextFile(path);
+  const TextFileRead plan = readTextFile(path, largestPlanSize);
   if (!plan.read()) return plan.problem;
   DefinitionList list = readPlanText(plan.text, path);
   if (!list.refusal.empty()) return list.refusal;

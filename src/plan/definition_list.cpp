@@ -3,8 +3,10 @@
 #include "plan/definition_list.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
+#include "download/download_record.h"
 #include "sentence/definition_line.h"
 
 namespace kz417 {
@@ -16,11 +18,15 @@ DefinitionList readDefinitions(const std::vector<DefinitionSource>& sources) {
   for (const DefinitionSource& source : sources) {
     Judged<SentenceDefinition> read = readDefinitionLine(source.text);
     if (!read.value) return {{}, source.where + ": " + read.refusal};
-    const DefinitionSource*& earlier = definedAt.at(static_cast<std::size_t>(read.value->slot - 1));
+    const std::int16_t slot = read.value->slot;
+    const DefinitionSource*& earlier = definedAt.at(static_cast<std::size_t>(slot - 1));
     if (earlier) {
-      return {{},
-              source.where + ": memory location " + std::to_string(read.value->slot) + " is defined already at " +
-                  earlier->where + "; the second definition would replace the first"};
+      if (!source.recorded) {
+        return {{},
+                source.where + ": memory location " + std::to_string(slot) + " is defined already at " +
+                    earlier->where + "; the second definition would replace the first"};
+      }
+      std::erase_if(list.definitions, [slot](const SentenceDefinition& taken) { return taken.slot == slot; });
     }
     earlier = &source;
     list.definitions.push_back(std::move(*read.value));
@@ -29,15 +35,35 @@ DefinitionList readDefinitions(const std::vector<DefinitionSource>& sources) {
 }
 
 DefinitionList readPlanText(std::string_view text, std::string_view fileName) {
+  // Notepad's "UTF-8 with BOM" starts so; its "Unicode" is UTF-16, with a
+  // byte-order mark, and other editors write UTF-16 without one, in which
+  // an ASCII character comes with a zero byte.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+                     (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'));
+  if (utf16)
+    return {{}, std::string(fileName) +
+                    ": the file is in UTF-16 (Notepad calls it \"Unicode\"): save it as UTF-8 or ANSI and give it again"};
+
   std::vector<DefinitionSource> sources;
   int lineNumber = 0;
+  bool lastIsDefinition = false;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+    // A line ends in LF, CR LF, or a CR alone (as old Mac editors wrote).
+    const std::size_t end = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
     ++lineNumber;
-    if (isBlankLine(line)) continue;
+    if (isBlankLine(line)) {
+      // A record's outcome comment right behind a definition makes it an entry.
+      if (lastIsDefinition && isOutcomeLine(line)) sources.back().recorded = true;
+      lastIsDefinition = false;
+      continue;
+    }
     sources.push_back({std::string(fileName) + ":" + std::to_string(lineNumber), std::string(line)});
+    lastIsDefinition = true;
   }
   return readDefinitions(sources);
 }

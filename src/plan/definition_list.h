@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@ namespace kz417 {
 struct DefinitionSource {
   std::string where;
   std::string text;
+  // A record's entry: the line has the outcome comment of a download right
+  // after it, so the display took it then.
+  bool recorded = false;
 };
 
 // Definitions read for a run, in their order; or why none can be used.
@@ -21,12 +25,21 @@ struct DefinitionList {
   std::string refusal;  // "plan.txt:4: memory location 11 is not 1 to 10"
 };
 
+// A plan larger than this is no plan a technician wrote (ten lines and their
+// comments are a few hundred bytes; a record of a fleet some ten thousand).
+inline constexpr std::size_t largestPlanSize = std::size_t{1024} * 1024;
+
 // Every line judged by the questions' rules. Two definitions for one memory
-// location are refused: the second would silently replace the first.
+// location are refused, both named: the second would silently replace the
+// first. Only a record's entry stands over what came before it for its
+// location, in the place the display took it: a record is written in the
+// order of the downloads, and the display holds the later one.
 DefinitionList readDefinitions(const std::vector<DefinitionSource>& sources);
 
 // A plan (or a record) file: one definition a line; blank lines and lines
-// holding only a comment are passed over.
+// holding only a comment are passed over. Lines end in LF, CR LF or CR; a
+// UTF-8 byte-order mark at the start is passed over, and a file in UTF-16
+// is refused with the words to save it otherwise.
 DefinitionList readPlanText(std::string_view text, std::string_view fileName);
 
 }  // namespace kz417

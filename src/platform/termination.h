@@ -8,7 +8,8 @@ namespace kz417 {
 // termination.cpp). SIGTERM, SIGHUP and SIGINT, or a closing console window,
 // only set a flag: the terminal and the serial device are restored on the
 // main line, where every wait looks at the flag (key reads, clock waits,
-// device waits) and ends the run.
+// device waits) and ends the run. A closed pipe ends nothing: a write to it
+// fails, and output that cannot be written never ends a download.
 void installTerminationHandlers();
 
 // The signal that asked the run to end, if one did.

@@ -2,9 +2,11 @@
 // the questions that would have asked for it.
 #include "sentence/definition_line.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "console/answer_input.h"
+#include "console/cp437.h"
 
 namespace kz417 {
 
@@ -18,7 +20,9 @@ constexpr std::string_view fieldBreaks = " \t\r";
 bool isBlank(char c) { return fieldBreaks.find(c) != std::string_view::npos; }
 
 // The fields of a line, up to a comment. A quoted field runs to its closing
-// quote, blanks included; what cutAnswer makes of it is judged later.
+// quote, blanks included ("" inside it is a quote); what fieldAnswer makes
+// of it is judged later. Blanks, quotes and "#" are ASCII, so the fields
+// part alike in UTF-8 and in ANSI.
 std::vector<std::string_view> splitFields(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t at = 0;
@@ -27,12 +31,79 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     if (at == line.size() || line[at] == '#') return fields;
     const std::size_t start = at;
     if (line[at] == '"') {
-      const std::size_t close = line.find('"', at + 1);
-      at = close == std::string_view::npos ? line.size() : close + 1;
+      for (++at;;) {
+        const std::size_t close = line.find('"', at);
+        if (close == std::string_view::npos) {
+          at = line.size();
+          break;
+        }
+        at = close + 1;
+        if (at == line.size() || line[at] != '"') break;
+        ++at;
+      }
     }
     while (at < line.size() && !isBlank(line[at])) ++at;
     fields.push_back(line.substr(start, at - start));
   }
+}
+
+// A field's answer as a question gets it from readAnswer. Quoted as at the
+// question, but with "" for a quote inside: an address such as A" BC holds
+// a quote and a blank, and a line has no other way to keep both in one field.
+std::optional<std::string> fieldAnswer(std::string_view field) {
+  if (field.empty() || field.front() != '"') return cutAnswer(field);
+  std::string answer;
+  for (std::size_t at = 1; at < field.size(); ++at) {
+    if (field[at] != '"') {
+      answer += field[at];
+    } else if (at + 1 < field.size() && field[at + 1] == '"') {
+      answer += '"';
+      ++at;
+    } else {
+      // Behind the closing quote nothing may follow, as at the question.
+      if (at + 1 != field.size()) return std::nullopt;
+      return answer;
+    }
+  }
+  return answer;  // no closing quote: the answer runs to the end, as at the question
+}
+
+std::string hexCode(char32_t character) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(character));
+  return text;
+}
+
+// The field's characters as the keyboard types them: code page 437 codes.
+// A line is UTF-8 when it reads as UTF-8, else ANSI (Windows-1252).
+Judged<std::string> typedCodes(std::string_view field, bool utf8, std::string_view name) {
+  std::u32string characters;
+  if (utf8) {
+    characters = decodeUtf8(field).value_or(std::u32string());
+  } else {
+    for (const char byte : field) {
+      const auto character = windows1252Character(static_cast<std::uint8_t>(byte));
+      if (!character) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(byte)));
+        return {std::nullopt, std::string(name) + " holds the byte " + text + ", which is no character in UTF-8 or ANSI"};
+      }
+      characters += *character;
+    }
+  }
+  std::string codes;
+  for (const char32_t character : characters) {
+    // Control codes are keys, not characters, and so are the glyphs that
+    // would read as one (as at the keyboard).
+    if (character < 32 || character == 127)
+      return {std::nullopt, std::string(name) + " holds the control character " + hexCode(character) + ", which no key types"};
+    const std::optional<std::uint8_t> code = character < 127 ? static_cast<std::uint8_t>(character) : cp437Code(character);
+    if (!code || *code < 32)
+      return {std::nullopt, std::string(name) + " " + std::string(field) + " holds " + utf8Of(character) + " (" +
+                                hexCode(character) + "), which code page 437, the display's characters, has no code for"};
+    codes += static_cast<char>(*code);
+  }
+  return {std::move(codes), {}};
 }
 
 std::string_view formOf(SentenceKind kind) {
@@ -45,29 +116,51 @@ std::string_view formOf(SentenceKind kind) {
   return "SLOT ADDRESS COMMAS";
 }
 
-// A field as a typed answer would be, so that cutAnswer gives it back
-// unchanged: quoted where it holds a blank or a comma, or begins with a
-// quote or a comment's "#".
+// Whether an answer needs quotes to stay one field of a line: a blank parts
+// fields, a comma is a second item, and a leading quote or comment's "#"
+// would be read as such.
+bool needsQuotes(std::string_view answer) {
+  return answer.empty() || answer.find_first_of(fieldBreaks) != std::string_view::npos ||
+         answer.find(',') != std::string_view::npos || answer.front() == '"' || answer.front() == '#';
+}
+
+// An answer as it is typed at its question (in character codes): quoted
+// where it needs it, unless it holds a quote, which only an unquoted answer
+// can (and an answer with a quote has no comma or blank at either end).
+std::string typedText(const std::string& answer) {
+  if (answer.find('"') != std::string::npos || !needsQuotes(answer)) return answer;
+  return '"' + answer + '"';
+}
+
+// An answer as a field of a line: quoted where it needs it, a quote inside
+// doubled; the codes from 127 as their glyphs in UTF-8.
 std::string fieldText(const std::string& answer) {
-  const bool quoted = answer.empty() || answer.find_first_of(fieldBreaks) != std::string::npos ||
-                      answer.find(',') != std::string::npos ||
-                      answer.front() == '"' || answer.front() == '#';
-  return quoted ? '"' + answer + '"' : answer;
+  if (!needsQuotes(answer)) return cp437AsUtf8(answer);
+  std::string field = "\"";
+  for (const char c : answer) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return cp437AsUtf8(field + '"');
 }
 
 struct LineReader {
   std::vector<std::string_view> fields;
+  bool utf8 = true;
   std::string_view form = allForms;
 
   // Field n (from 0) as the answer readAnswer would hand its question.
   Judged<std::string> answer(std::size_t n, std::string_view name) const {
     if (n >= fields.size()) return {std::nullopt, std::string(name) + " missing: " + std::string(form)};
     const std::string_view field = fields[n];
-    if (field.size() > maximumAnswerLength)
+    Judged<std::string> codes = typedCodes(field, utf8, name);
+    if (!codes.value) return codes;
+    if (codes.value->size() > maximumAnswerLength)
       return {std::nullopt, std::string(name) + " is longer than the " + std::to_string(maximumAnswerLength) +
                                 " characters an answer can hold"};
-    std::optional<std::string> cut = cutAnswer(field);
+    std::optional<std::string> cut = fieldAnswer(*codes.value);
     if (!cut) return {std::nullopt, std::string(name) + " " + std::string(field) + " would be refused with \"Redo from start\""};
+    // The plan's answer is shown typed at its question: one that cannot be
+    // typed there would be refused at Enter.
+    if (cutAnswer(typedText(*cut)) != *cut)
+      return {std::nullopt, std::string(name) + " " + std::string(field) + " holds a quote where no typed answer can"};
     return {std::move(cut), {}};
   }
 };
@@ -77,23 +170,29 @@ Judged<SentenceDefinition> refusedBy(const Judged<Value>& judged) {
   return {std::nullopt, judged.refusal};
 }
 
+// A question's refusal quotes the answer in character codes: shown as text.
+template <typename Value>
+Judged<SentenceDefinition> refusedByQuestion(const Judged<Value>& judged) {
+  return {std::nullopt, cp437AsUtf8(judged.refusal)};
+}
+
 }  // namespace
 
 Judged<SentenceDefinition> readDefinitionLine(std::string_view line) {
-  LineReader reader{splitFields(line)};
+  LineReader reader{splitFields(line), decodeUtf8(line).has_value()};
   if (reader.fields.empty()) return {std::nullopt, "no definition: " + std::string(allForms)};
   SentenceDefinition definition;
 
   const Judged<std::string> slotAnswer = reader.answer(0, "memory location");
   if (!slotAnswer.value) return refusedBy(slotAnswer);
   const Judged<std::int16_t> slot = judgeSlot(*slotAnswer.value);
-  if (!slot.value) return refusedBy(slot);
+  if (!slot.value) return refusedByQuestion(slot);
   setSlot(definition, *slot.value);
 
   const Judged<std::string> addressAnswer = reader.answer(1, "address field");
   if (!addressAnswer.value) return refusedBy(addressAnswer);
   Judged<std::string> address = judgeAddress(*addressAnswer.value);
-  if (!address.value) return refusedBy(address);
+  if (!address.value) return refusedByQuestion(address);
   definition.address = std::move(*address.value);
   const SentenceKind kind = classifyAddress(definition.address);
   reader.form = formOf(kind);
@@ -103,20 +202,20 @@ Judged<SentenceDefinition> readDefinitionLine(std::string_view line) {
     const Judged<std::string> typeAnswer = reader.answer(next++, "transducer type");
     if (!typeAnswer.value) return refusedBy(typeAnswer);
     Judged<std::string> type = judgeTransducerType(*typeAnswer.value);
-    if (!type.value) return refusedBy(type);
+    if (!type.value) return refusedByQuestion(type);
     definition.transducerType = std::move(*type.value);
   }
   if (kind == SentenceKind::ProductSentence) {
     const Judged<std::string> codeAnswer = reader.answer(next++, "product code");
     if (!codeAnswer.value) return refusedBy(codeAnswer);
     const Judged<int> code = judgeProductCode(*codeAnswer.value);
-    if (!code.value) return refusedBy(code);
+    if (!code.value) return refusedByQuestion(code);
     definition.productBytes = productCodeTable[static_cast<std::size_t>(*code.value - 1)].productBytes;
   } else {
     const Judged<std::string> countAnswer = reader.answer(next++, "comma count");
     if (!countAnswer.value) return refusedBy(countAnswer);
     const Judged<std::int16_t> count = judgeCommaCount(*countAnswer.value);
-    if (!count.value) return refusedBy(count);
+    if (!count.value) return refusedByQuestion(count);
     definition.commaCount = *count.value;
   }
 
@@ -128,13 +227,13 @@ Judged<SentenceDefinition> readDefinitionLine(std::string_view line) {
 SentenceAnswers answersOf(const SentenceDefinition& definition) {
   SentenceAnswers answers;
   answers.slot = std::to_string(definition.slot);
-  answers.address = fieldText(definition.address);
+  answers.address = typedText(definition.address);
   switch (classifyAddress(definition.address)) {
     case SentenceKind::ProductSentence:
       if (const auto code = productCodeOf(definition.productBytes)) answers.productCode = std::to_string(*code);
       return answers;
     case SentenceKind::TransducerSentence:
-      answers.transducerType = fieldText(definition.transducerType);
+      answers.transducerType = typedText(definition.transducerType);
       break;
     case SentenceKind::ProprietarySentence:
     case SentenceKind::StandardSentence: break;
@@ -144,15 +243,18 @@ SentenceAnswers answersOf(const SentenceDefinition& definition) {
 }
 
 std::string definitionLine(const SentenceDefinition& definition) {
-  const SentenceAnswers answers = answersOf(definition);
-  std::string line;
-  for (const std::string* field :
-       {&answers.slot, &answers.address, &answers.transducerType, &answers.productCode, &answers.commaCount}) {
-    if (field->empty()) continue;
-    if (!line.empty()) line += ' ';
-    line += *field;
+  std::string line = std::to_string(definition.slot) + ' ' + fieldText(definition.address);
+  switch (classifyAddress(definition.address)) {
+    case SentenceKind::ProductSentence:
+      if (const auto code = productCodeOf(definition.productBytes)) line += ' ' + std::to_string(*code);
+      return line;
+    case SentenceKind::TransducerSentence:
+      line += ' ' + fieldText(definition.transducerType);
+      break;
+    case SentenceKind::ProprietarySentence:
+    case SentenceKind::StandardSentence: break;
   }
-  return line;
+  return line + ' ' + std::to_string(definition.commaCount);
 }
 
 bool isBlankLine(std::string_view line) { return splitFields(line).empty(); }

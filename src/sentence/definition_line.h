@@ -17,11 +17,13 @@ namespace kz417 {
 //   SLOT ADDRESS TRANSDUCER COMMAS   5 IIXDR C 2
 //   SLOT PHLV CODE                   6 PHLV 6
 // Each field is one answer as it would be typed: quotes keep blanks and
-// commas in it, as at the questions, and a "#" at the start of a field
-// begins a comment that runs to the end of the line.
+// commas in it, as at the questions ("" inside them is one quote), and a
+// "#" at the start of a field begins a comment that runs to the end of the
+// line. A line is UTF-8, or else ANSI (Windows-1252); its characters are
+// taken as the keyboard types them, by their code page 437 codes.
 
-// The answers to the sentence questions, each as typed; empty where the
-// definition's kind asks no such question.
+// The answers to the sentence questions, each as typed (in character
+// codes); empty where the definition's kind asks no such question.
 struct SentenceAnswers {
   std::string slot;
   std::string address;
@@ -38,7 +40,8 @@ Judged<SentenceDefinition> readDefinitionLine(std::string_view line);
 // question and the line editor all read them back the same.
 SentenceAnswers answersOf(const SentenceDefinition& definition);
 
-// The definition as one line, e.g. "5 IIXDR C 2".
+// The definition as one line in UTF-8, e.g. "5 IIXDR C 2", that
+// readDefinitionLine reads back as the same definition.
 std::string definitionLine(const SentenceDefinition& definition);
 
 // Whether the line holds nothing but blanks and a comment.

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/plan_files.h"
 #include "plan/definition_list.h"
@@ -69,13 +77,157 @@ TEST(RecordFile, AppendsEachEntryWithTimeDeviceAndOutcome) {
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
 
   // Read back, the record is the plan of what the display stored.
-  const TextFileRead read = readTextFile(path);
+  const TextFileRead read = readTextFile(path, largestPlanSize);
   ASSERT_TRUE(read.read()) << read.problem;
   const DefinitionList plan = readPlanText(read.text, path);
   EXPECT_EQ(plan.refusal, "");
   ASSERT_EQ(plan.definitions.size(), 2u);
   EXPECT_EQ(definitionLine(plan.definitions[0]), "3 INBOD 1");
   EXPECT_EQ(definitionLine(plan.definitions[1]), "6 PHLV 6");
+}
+
+std::unique_ptr<RecordFile> openRecord(const std::string& path) {
+  CommandLine devices;
+  devices.com1Device = "/dev/ttyUSB0";
+  devices.com1Named = true;
+  auto opened = RecordFile::open(path, devices);
+  if (!std::holds_alternative<std::unique_ptr<RecordFile>>(opened)) {
+    ADD_FAILURE() << std::get<std::string>(opened);
+    return nullptr;
+  }
+  return std::move(std::get<std::unique_ptr<RecordFile>>(opened));
+}
+
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The record read as a plan: its lines, or why it is refused.
+std::vector<std::string> planOf(const std::string& path) {
+  const DefinitionList plan = readPlanText(contentsOf(path), "record");
+  if (!plan.refusal.empty()) return {plan.refusal};
+  std::vector<std::string> lines;
+  for (const auto& definition : plan.definitions) lines.push_back(definitionLine(definition));
+  return lines;
+}
+
+const DownloadOutcome sent{DownloadOutcome::Kind::SentNotConfirmed, {}};
+const std::string goodComment = "# 2026-12-25T11:02:20+01:00  /dev/ttyUSB0  good\n";
+
+TEST(RecordFile, AnEntryStartsOnALineOfItsOwn) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string kept;  // what stands before the new entry afterwards
+    std::vector<std::string> plan;
+  } cases[] = {
+      // Notepad saves the last line without its line end.
+      {"a definition without a line end", "3 INBOD 1\n" + goodComment + "5 SDDBT 3",
+       "3 INBOD 1\n" + goodComment + "5 SDDBT 3\n", {"3 INBOD 1", "5 SDDBT 3", "4 IIMTW 2"}},
+      {"a comment without a line end", "3 INBOD 1\n# checked", "3 INBOD 1\n# checked\n", {"3 INBOD 1", "4 IIMTW 2"}},
+      {"CR LF", "3 INBOD 1\r\n", "3 INBOD 1\r\n", {"3 INBOD 1", "4 IIMTW 2"}},
+      {"CR alone", "3 INBOD 1\r", "3 INBOD 1\r", {"3 INBOD 1", "4 IIMTW 2"}},
+      {"empty", "", "", {"4 IIMTW 2"}},
+      // A definition cut short would make the record no plan at all.
+      {"a line no plan can read", "3 INBOD 1\n" + goodComment + "4 IIM",
+       "3 INBOD 1\n" + goodComment + "# 4 IIM   (a line cut short, kept as a comment)\n", {"3 INBOD 1", "4 IIMTW 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    const std::string path = scratch.file("rec.txt");
+    write(path, c.before);
+    openRecord(path)->recordDownload(definitionOf("4 IIMTW 2"), 1, sent);
+    const std::string text = contentsOf(path);
+    EXPECT_EQ(text.substr(0, c.kept.size()), c.kept);
+    EXPECT_TRUE(text.substr(c.kept.size()).starts_with("4 IIMTW 2\n# ")) << text;
+    EXPECT_EQ(planOf(path), c.plan);
+  }
+}
+
+// A laptop that dies while an entry is written leaves any part of it.
+// Whatever part, one more entry appended by the tool leaves a record that
+// reads as a plan holding every entry that was whole.
+TEST(RecordFile, ARecordCutAnywhereInItsLastEntryStaysAPlan) {
+  Scratch scratch;
+  const std::string path = scratch.file("rec.txt");
+  const std::string whole = "3 INBOD 1\n" + goodComment;
+  const std::string last = "10 IIMTW 207\n# 2026-12-25T11:04:00+01:00  /dev/ttyUSB0  sent, not confirmed\n";
+  for (const char* next : {"10 SDDBT 3", "5 SDDBT 3"}) {
+    for (std::size_t cut = 0; cut <= last.size(); ++cut) {
+      SCOPED_TRACE(std::string(next) + ", cut after " + std::to_string(cut) + " bytes");
+      write(path, whole + last.substr(0, cut));
+      openRecord(path)->recordDownload(definitionOf(next), 1, sent);
+      const std::vector<std::string> plan = planOf(path);
+      ASSERT_FALSE(plan.empty());
+      ASSERT_FALSE(plan.front().starts_with("record:")) << plan.front() << "\n" << contentsOf(path);
+      EXPECT_EQ(plan.front(), "3 INBOD 1");
+      EXPECT_EQ(plan.back(), next);
+      // The cut entry, where it was whole.
+      if (cut == last.size() && std::string(next) != "10 SDDBT 3") {
+        EXPECT_EQ(plan, (std::vector<std::string>{"3 INBOD 1", "10 IIMTW 207", next}));
+      }
+    }
+  }
+}
+
+// A disk that fills up midway: the file takes the first bytes of the entry,
+// then no more (a file size limit stands in for the full disk here).
+TEST(RecordFile, AnEntryThatCannotBeWrittenWholeIsCutOffAndSaysSo) {
+  Scratch scratch;
+  const std::string path = scratch.file("rec.txt");
+  const std::string before = "3 INBOD 1\n" + goodComment;
+  write(path, before);
+  auto record = openRecord(path);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = before.size() + 30;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::string message;
+  try {
+    record->recordDownload(definitionOf("4 IIMTW 2"), 1, {DownloadOutcome::Kind::Good, {}});
+  } catch (const std::runtime_error& problem) {
+    message = problem.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(message, "cannot write to the record " + path + ": " + std::strerror(EFBIG) +
+                         "; the download of 4 IIMTW 2 (good) is not in it");
+  EXPECT_EQ(contentsOf(path), before);
+  // The next entry, with room again, is whole.
+  record->recordDownload(definitionOf("4 IIMTW 2"), 1, {DownloadOutcome::Kind::Good, {}});
+  EXPECT_EQ(planOf(path), (std::vector<std::string>{"3 INBOD 1", "4 IIMTW 2"}));
+}
+
+// Editors save by writing a new file and renaming it over the old one; a
+// record may be deleted too. The entries go where the path leads.
+TEST(RecordFile, EntriesGoWhereThePathLeadsAfterAnEditorSaved) {
+  Scratch scratch;
+  const std::string path = scratch.file("rec.txt");
+  auto record = openRecord(path);
+  record->recordDownload(definitionOf("3 INBOD 1"), 1, sent);
+
+  const std::string saved = scratch.file("rec.txt~");
+  write(saved, contentsOf(path) + "# checked by the skipper\n");
+  ASSERT_EQ(std::rename(saved.c_str(), path.c_str()), 0);
+  record->recordDownload(definitionOf("4 IIMTW 2"), 1, sent);
+  EXPECT_NE(contentsOf(path).find("# checked by the skipper\n4 IIMTW 2\n"), std::string::npos) << contentsOf(path);
+  EXPECT_EQ(planOf(path), (std::vector<std::string>{"3 INBOD 1", "4 IIMTW 2"}));
+
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  record->recordDownload(definitionOf("5 SDDBT 3"), 1, sent);
+  EXPECT_EQ(planOf(path), (std::vector<std::string>{"5 SDDBT 3"}));
+
+  // Where the path can no longer be opened, the entry is not written blind.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  try {
+    record->recordDownload(definitionOf("6 PHLV 6"), 1, sent);
+    ADD_FAILURE() << "no word of the record";
+  } catch (const std::runtime_error& problem) {
+    EXPECT_EQ(std::string(problem.what()),
+              "the record " + path + " was replaced or deleted, and cannot be opened again: Is a directory");
+  }
 }
 
 TEST(RecordFile, OneThatCannotBeAppendedToIsRefusedWithTheReason) {
@@ -88,7 +240,10 @@ TEST(RecordFile, OneThatCannotBeAppendedToIsRefusedWithTheReason) {
        "cannot append to the record " + scratch.file("no/such/dir/r.txt") + ": No such file or directory"},
       {scratch.file(""), "cannot append to the record " + scratch.file("") + ": Is a directory"},
       {"/dev/null", "cannot append to the record /dev/null: it is not a plain file"},
+      // Opening a FIFO would wait for a reader: refused at once.
+      {scratch.file("fifo"), "cannot append to the record " + scratch.file("fifo") + ": it is not a plain file"},
   };
+  ASSERT_EQ(mkfifo(scratch.file("fifo").c_str(), 0644), 0);
   for (const auto& c : cases) {
     auto opened = RecordFile::open(c.path, CommandLine{});
     ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << c.path;
@@ -98,12 +253,22 @@ TEST(RecordFile, OneThatCannotBeAppendedToIsRefusedWithTheReason) {
 
 TEST(RecordFile, ThePlanFileThatCannotBeReadSaysWhy) {
   Scratch scratch;
-  const TextFileRead missing = readTextFile(scratch.file("plan.txt"));
+  const TextFileRead missing = readTextFile(scratch.file("plan.txt"), largestPlanSize);
   ASSERT_FALSE(missing.read());
   EXPECT_EQ(missing.problem, "cannot read " + scratch.file("plan.txt") + ": No such file or directory");
-  const TextFileRead directory = readTextFile(scratch.file(""));
+  const TextFileRead directory = readTextFile(scratch.file(""), largestPlanSize);
   ASSERT_FALSE(directory.read());
   EXPECT_EQ(directory.problem, "cannot read " + scratch.file("") + ": it is a directory");
+  // A file with no end is refused once it passes the bound, not read on.
+  const TextFileRead endless = readTextFile("/dev/zero", largestPlanSize);
+  ASSERT_FALSE(endless.read());
+  EXPECT_EQ(endless.problem, "cannot read /dev/zero: it holds more than 1 MiB, far more than any plan");
+  // The bound itself is still a plan.
+  const std::string largest = scratch.file("largest.txt");
+  { std::ofstream(largest) << std::string(largestPlanSize, '#'); }
+  EXPECT_TRUE(readTextFile(largest, largestPlanSize).read());
+  { std::ofstream(largest, std::ios::app) << '#'; }
+  EXPECT_FALSE(readTextFile(largest, largestPlanSize).read());
 }
 
 TEST(LocalIsoTime, TheOffsetInItsExtendedForm) {

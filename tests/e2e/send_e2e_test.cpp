@@ -40,23 +40,32 @@ std::string contentsOf(const std::string& path) {
   return text.str();
 }
 
+// What standard error leads to: a file, or a pipe whose reader has gone
+// (`2>&1 | head -n 1` once head has its line).
+enum class ErrorStream { File, ClosedPipe };
+
 // The tool started with no controlling terminal (a session of its own),
 // standard input from /dev/null and its two output streams to files.
 class ScriptedRun {
  public:
-  ScriptedRun(const TempDirectory& directory, const std::vector<std::string>& arguments, std::string stdoutPath = "")
+  ScriptedRun(const TempDirectory& directory, const std::vector<std::string>& arguments, std::string stdoutPath = "",
+              ErrorStream errorStream = ErrorStream::File)
       : stdoutPath_(stdoutPath.empty() ? directory.path() + "/stdout" : std::move(stdoutPath)),
         stderrPath_(directory.path() + "/stderr") {
     std::vector<std::string> words{KZ417_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    int errorPipe[2] = {-1, -1};
+    if (errorStream == ErrorStream::ClosedPipe && pipe2(errorPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
     ChildSetup setup;
     setup.input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     setup.output = open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0600);
-    setup.error = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    setup.error = errorPipe[1] >= 0 ? errorPipe[1] : open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     setup.ownSession = true;
     process_ = ChildProcess(words, setup);
     for (int descriptor : {setup.input, setup.output, setup.error})
       if (descriptor >= 0) close(descriptor);
+    // The reader goes at once: every write to standard error finds none.
+    if (errorPipe[0] >= 0) close(errorPipe[0]);
   }
 
   // The exit status (exitStatusOf), or nothing when it did not end within
@@ -107,6 +116,35 @@ TEST(SendE2E, TwoDefinitionsGoToThePseudoTerminalWithTheirPausesFromAProcessWith
   EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + line.path() + "  sent, not confirmed\n" +
                                                 "6 PHLV 6\n" + stamp + line.path() + "  sent, not confirmed\n")))
       << kept;
+}
+
+// A progress line that cannot be written ends nothing: every frame goes
+// out and the record gets its entries.
+TEST(SendE2E, AClosedErrorPipeNeitherStopsTheSendNorLosesTheRecord) {
+  TempDirectory directory;
+  StampingLine line;
+  const std::string record = directory.path() + "/boat1.txt";
+  ScriptedRun run(directory, {"--com1", line.path(), "--send", "3 inbod 1", "--send", "6 PHLV 6", "--record", record},
+                  "", ErrorStream::ClosedPipe);
+  EXPECT_EQ(run.waitForExit(), 0);
+  ASSERT_TRUE(line.waitForBytes(200));
+  EXPECT_EQ(line.arrived().size(), 200u);
+  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
+  const std::string kept = contentsOf(record);
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + line.path() + "  sent, not confirmed\n" +
+                                                "6 PHLV 6\n" + stamp + line.path() + "  sent, not confirmed\n")))
+      << kept;
+}
+
+// Opening a FIFO for writing waits for a reader that never comes: the
+// record is refused at once instead.
+TEST(RecordE2E, AFifoAsTheRecordIsRefusedWithoutWaiting) {
+  TempDirectory directory;
+  const std::string record = directory.path() + "/boat.txt";
+  ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
+  ScriptedRun run(directory, {"--send", "3 INBOD 1", "--record", record});
+  EXPECT_EQ(run.waitForExit(), 1);
+  EXPECT_EQ(run.standardError(), "kz417-download: cannot append to the record " + record + ": it is not a plain file\n");
 }
 
 TEST(SendE2E, ADeviceThatIsNotThereEndsWithStatusOneAndSendsNothing) {

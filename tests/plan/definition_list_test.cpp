@@ -53,6 +53,76 @@ TEST(PlanText, RefusalsNameTheFileTheLineAndWhy) {
   }
 }
 
+TEST(PlanText, EncodingsAndLineEndsOfEditors) {
+  const std::string planError = "plan.txt: the file is in UTF-16 (Notepad calls it \"Unicode\"): save it as UTF-8 or ANSI and give it again";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;  // written back, in UTF-8
+    std::string refusal;
+  } cases[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "3 INBOD 1\r\n5 IIXDR C 2\r\n", {"3 INBOD 1", "5 IIXDR C 2"}, ""},
+      {"a byte-order mark before a comment", "\xEF\xBB\xBF# boat 1\n3 INBOD 1", {"3 INBOD 1"}, ""},
+      {"CR alone ends a line", "3 INBOD 1\r# comment\r5 IIXDR C 2\r", {"3 INBOD 1", "5 IIXDR C 2"}, ""},
+      {"CR LF then CR", "3 INBOD 1\r\n\r5 IIXDR C 2", {"3 INBOD 1", "5 IIXDR C 2"}, ""},
+      {"UTF-16 LE", std::string("\xFF\xFE" "3\0 \0I\0N\0B\0O\0D\0 \0" "1\0", 20), {}, planError},
+      {"UTF-16 BE", std::string("\xFE\xFF\0" "3\0 \0I\0N\0B\0O\0D\0 \0" "1", 20), {}, planError},
+      {"UTF-16 LE without a mark", std::string("3\0 \0I\0N\0B\0O\0D\0 \0" "1\0", 18), {}, planError},
+      // Beyond ASCII: UTF-8, or ANSI when the line is no UTF-8; characters
+      // without a code page 437 code matter only outside comments.
+      {"UTF-8 beyond ASCII", "# \u00DCberfahrt \U0001F6A4\n3 \u00C9NBOD 1\n", {"3 \u00C9NBOD 1"}, ""},
+      {"ANSI beyond ASCII", "# \xDC" "berfahrt\r\n3 \xC9NBOD 1\r\n", {"3 \u00C9NBOD 1"}, ""},
+      {"a character without a code", "3 INBOD 1\n4 I\u20ACMTW 2\n", {},
+       "plan.txt:2: address field I\u20ACMTW holds \u20AC (U+20AC), which code page 437, the display's characters, has no "
+       "code for"},
+      {"NUL", std::string("3 INBOD 1\n4 II\0TW 2\n", 20), {},
+       "plan.txt:2: address field holds the control character U+0000, which no key types"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DefinitionList list = readPlanText(c.text, "plan.txt");
+    EXPECT_EQ(list.refusal, c.refusal);
+    EXPECT_EQ(linesOf(list), c.lines);
+  }
+  // The keyboard's code for \u00C9 goes to the display, from either encoding.
+  EXPECT_EQ(readPlanText("3 \u00C9NBOD 1", "plan.txt").definitions.at(0).address, "\x90NBOD");
+  EXPECT_EQ(readPlanText("3 \xC9NBOD 1", "plan.txt").definitions.at(0).address, "\x90NBOD");
+}
+
+TEST(PlanText, ARecordStoresTheLastDefinitionEachLocationTook) {
+  const std::string good = "# 2026-12-25T11:02:20+01:00  /dev/ttyUSB0  good\n";
+  const std::string sent = "# 2026-12-25T11:02:20+01:00  /dev/ttyUSB0  sent, not confirmed\n";
+  const std::string again =
+      "plan.txt:3: memory location 3 is defined already at plan.txt:1; the second definition would replace the first";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+    std::string refusal;
+  } cases[] = {
+      {"two runs of --send", "3 INBOD 1\n" + sent + "3 SDDBT 3\n" + sent, {"3 SDDBT 3"}, ""},
+      {"stored, another, stored again", "3 INBOD 1\n" + good + "5 IIMTW 2\n" + good + "3 SDDBT 3\n" + good,
+       {"5 IIMTW 2", "3 SDDBT 3"}, ""},
+      {"a retry that was not good stays out", "3 INBOD 1\n" + good + "# 3 SDDBT 3\n# ?  /dev/ttyS0  not good\n",
+       {"3 INBOD 1"}, ""},
+      {"saved by Notepad", "3 INBOD 1\r\n# 2026-12-25T11:02:20Z  COM3  good\r\n3 SDDBT 3\r\n# ?  COM3  stopped: x  y\r\n",
+       {"3 SDDBT 3"}, ""},
+      // An entry stands over a line by hand before it: the record says the
+      // display took it later (an entry whose comment a crash cut off).
+      {"an entry after a line by hand", "3 INBOD 1\n# 2026-12-25T11:0\n3 SDDBT 3\n" + good, {"3 SDDBT 3"}, ""},
+      // Written by hand, a second definition stays refused, both lines named.
+      {"by hand after an entry", "3 INBOD 1\n" + good + "3 SDDBT 3\n", {}, again},
+      {"the outcome not right after it", "3 INBOD 1\n" + good + "3 SDDBT 3\n\n" + good, {}, again},
+      {"a comment that is no outcome", "3 INBOD 1\n" + good + "3 SDDBT 3\n# checked  by Ann  good\n", {}, again},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DefinitionList list = readPlanText(c.text, "plan.txt");
+    EXPECT_EQ(list.refusal, c.refusal);
+    EXPECT_EQ(linesOf(list), c.lines);
+  }
+}
+
 TEST(PlanText, SendDefinitionsAreJudgedAlike) {
   const DefinitionList list =
       readDefinitions({{"--send '3 INBOD 1'", "3 INBOD 1"}, {"--send '3 PHLV 6'", "3 PHLV 6"}});
@@ -77,6 +147,14 @@ TEST(RecordEntry, TheLineThenTimeDeviceAndOutcome) {
       {"3 INBOD 1", {DownloadOutcome::Kind::Stopped, "the serial device /dev/ttyUSB0 went away\n(unplugged)"},
        "# 3 INBOD 1\n# 2026-12-24T01:15:00+01:00  /dev/ttyUSB0  stopped: the serial device /dev/ttyUSB0 went away "
        "(unplugged)\n"},
+
+      // A carriage return would end the comment for an editor that reads CR
+      // alone as a line end, and the plan reader does.
+      {"3 INBOD 1", {DownloadOutcome::Kind::Stopped, "gone\r(unplugged)\r\n"},
+       "# 3 INBOD 1\n# 2026-12-24T01:15:00+01:00  /dev/ttyUSB0  stopped: gone (unplugged)  \n"},
+      // A field that begins with "#" stays a field, not a comment.
+      {"2 \"#GPGA\" 1", {DownloadOutcome::Kind::Good, {}},
+       "2 \"#GPGA\" 1\n# 2026-12-24T01:15:00+01:00  /dev/ttyUSB0  good\n"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(recordEntry(definitionOf(c.line), "2026-12-24T01:15:00+01:00", "/dev/ttyUSB0", c.outcome), c.entry);

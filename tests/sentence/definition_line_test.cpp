@@ -58,6 +58,17 @@ TEST(DefinitionLine, ReadsAsTheQuestionsTakeTheSameAnswers) {
       // Quotes keep blanks and commas in one field, as at the questions.
       {"8 \"ab 12\" 1", {"8", "\"ab 12\"", "1"}, "8 \"AB 12\" 1"},
       {"9 YXXDR \",\" 4", {"9", "YXXDR", "\",\"", "4"}, "9 YXXDR \",\" 4"},
+      // A quote and a blank: typed unquoted at the question, doubled inside
+      // quotes on a line, which reads back as the same address.
+      {"8 \"a\"\" bc\" 1", {"8", "a\" bc", "1"}, "8 \"A\"\" BC\" 1"},
+      {"8 A\"BCD 1", {"8", "A\"BCD", "1"}, "8 A\"BCD 1"},
+      // A field that begins with "#" is quoted, or it would begin a comment.
+      {"2 \"#gpga\" 1", {"2", "#gpga", "1"}, "2 \"#GPGA\" 1"},
+      // Beyond ASCII: the character's code page 437 code, as the keyboard
+      // sends a typed \u00C9 (144), whether the line is UTF-8 or ANSI; written back in UTF-8.
+      {"3 \u00C9NBOD 1", {"3", "\x90NBOD", "1"}, "3 \u00C9NBOD 1"},
+      {"3 \xC9NBOD 1", {"3", "\x90NBOD", "1"}, "3 \u00C9NBOD 1"},
+      {"4 \u00B0\u00B1\u2302\u00A0X 2", {"4", "\xF8\xF1\x7F\xFFX", "2"}, "4 \u00B0\u00B1\u2302\u00A0X 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -98,6 +109,12 @@ TEST(DefinitionLine, RefusesWhatItsQuestionWouldAskAgain) {
        {"3", "INBOD", "300", "1"}},
       // A comma makes a second item: the console refuses the whole line.
       {"3 INBOD 1,2", "comma count 1,2 would be refused with \"Redo from start\"", {"3", "INBOD", "1,2", "1"}},
+      // Four characters, though five bytes in UTF-8.
+      {"3 \u00C9NBO 1", "address field \u00C9NBO is not 5 characters long (4 only when it begins with P)",
+       {"3", "\x90NBO", "INBOD", "1"}},
+      // A quote and a comma: no typed answer holds both.
+      {"3 \"A\"\",BC\" 1", "address field \"A\"\",BC\" holds a quote where no typed answer can",
+       {"3", "A\",BC", "INBOD", "1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -107,6 +124,28 @@ TEST(DefinitionLine, RefusesWhatItsQuestionWouldAskAgain) {
     // The question comes back after the same answer and takes the next.
     const Asked asked = askWith(c.answers);
     EXPECT_EQ(asked.answersTaken, c.answers.size());
+  }
+}
+
+TEST(DefinitionLine, RefusesCharactersNoKeyTypesNamingThem) {
+  const struct {
+    std::string line;
+    const char* refusal;
+  } cases[] = {
+      {"3 I\u20ACBOD 1",
+       "address field I\u20ACBOD holds \u20AC (U+20AC), which code page 437, the display's characters, has no code for"},
+      // The glyph of a control code would be typed as that control key.
+      {"3 I\u263ABOD 1",
+       "address field I\u263ABOD holds \u263A (U+263A), which code page 437, the display's characters, has no code for"},
+      {"3 \"AB\rC\" 1", "address field holds the control character U+000D, which no key types"},
+      {std::string("3 IN\0OD 1", 9), "address field holds the control character U+0000, which no key types"},
+      // 0x81 is no character in ANSI, and the line is no UTF-8.
+      {"3 I\x81" "BOD 1", "address field holds the byte 0x81, which is no character in UTF-8 or ANSI"},
+  };
+  for (const auto& c : cases) {
+    const Judged<SentenceDefinition> read = readDefinitionLine(c.line);
+    EXPECT_FALSE(read.value.has_value()) << c.line;
+    EXPECT_EQ(read.refusal, c.refusal) << c.line;
   }
 }
 
@@ -142,8 +181,11 @@ TEST(DefinitionLine, AnswersOfADefinitionAreThoseOfItsKind) {
       {"5 iixdr c 2", {"5", "IIXDR", "C", "", "2"}},
       {"6 phlv 6", {"6", "PHLV", "", "6", ""}},
       {"8 \"ab 12\" 1", {"8", "\"AB 12\"", "", "", "1"}},
-      // A carriage return parts fields too, so it is quoted (found by fuzzing).
-      {"8 \"ab\r!1\" 1", {"8", "\"AB\r!1\"", "", "", "1"}},
+      // Typed at the question, a quote stays unquoted; a leading "#" is safe
+      // either way; the codes are those the keyboard sends.
+      {"8 \"a\"\" bc\" 1", {"8", "A\" BC", "", "", "1"}},
+      {"2 \"#gpga\" 1", {"2", "\"#GPGA\"", "", "", "1"}},
+      {"3 \u00C9NBOD 1", {"3", "\x90NBOD", "", "", "1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -89,6 +89,9 @@ void installTerminationHandlers() {
   // No SA_RESTART: a blocking call returns EINTR and looks at the flag.
   action.sa_flags = 0;
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+  // A reader that went away (standard error piped into head) ends no
+  // download and loses no record entry: the write fails instead.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::optional<int> terminationSignal() {
