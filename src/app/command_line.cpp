@@ -253,4 +253,11 @@ std::string portDevice(const CommandLine& options, int portNumber) {
   return defaultPortDevice(portNumber);
 }
 
+std::string presentPortNotice(const CommandLine& options) {
+  CommandLine shown = options;
+  shown.com1Device = shownDevice(portDevice(options, 1));
+  shown.com2Device = shownDevice(portDevice(options, 2));
+  return portNotice(shown);
+}
+
 }  // namespace kz417

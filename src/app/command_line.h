@@ -61,5 +61,8 @@ std::string portDevice(const CommandLine& options, int portNumber);
 // The status bar's 29-character notice: which devices COM1 and COM2 lead to,
 // by the last part of their paths ("COM1 ttyS0  COM2 ttyUSB0").
 std::string portNotice(const CommandLine& options);
+// The notice for the devices the ports lead to now, as the platform names
+// them (shownDevice).
+std::string presentPortNotice(const CommandLine& options);
 
 }  // namespace kz417

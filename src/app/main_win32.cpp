@@ -52,10 +52,7 @@ int main(int argc, char* argv[]) {
   };
   platform.screenUnusable = [] { return ConsoleTerminal::unusableReason(); };
   platform.runDialogue = [](const CommandLine& options, const PlanAndRecord& planAndRecord) {
-    CommandLine shown = options;
-    shown.com1Device = shownDevice(portDevice(options, 1));
-    shown.com2Device = shownDevice(portDevice(options, 2));
-    return run(options, portNotice(shown), planAndRecord);
+    return run(options, presentPortNotice(options), planAndRecord);
   };
   platform.send.openLine = [] {
     auto clock = std::make_unique<PerformanceClock>();

@@ -30,4 +30,9 @@ NamedDevice namedDevice(const std::string& name);
 // is found at the next set-up; empty where there is none.
 std::string defaultPortDevice(int portNumber);
 
+// A device as the status bar names it: "none" for a port with nothing
+// behind it; on Linux what a by-id link leads to (ttyUSB0 and ttyUSB1 tell
+// two adapters apart where their by-id names begin alike).
+std::string shownDevice(const std::string& device);
+
 }  // namespace kz417

@@ -33,9 +33,4 @@ std::array<std::string, 2> defaultPortDevices(const std::string& devRoot = "/dev
                                               const std::string& sysRoot = "/sys");
 
 
-// A device as the status bar names it: what a by-id link leads to (ttyUSB0
-// and ttyUSB1 tell two adapters apart where their by-id names begin alike),
-// "none" for a port without a device.
-std::string shownDevice(const std::string& device);
-
 }  // namespace kz417

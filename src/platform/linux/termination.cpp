@@ -12,7 +12,6 @@
 #include <ctime>
 #include <optional>
 
-#include "console/run_ended.h"
 
 namespace kz417 {
 
@@ -98,10 +97,6 @@ std::optional<int> terminationSignal() {
   const int signal = requestedSignal;
   if (signal == 0) return std::nullopt;
   return signal;
-}
-
-void throwIfTerminationRequested() {
-  if (const auto signal = terminationSignal()) throw RunEnded{128 + *signal};
 }
 
 bool sleepUntilUnlessTerminated(double deadline) {

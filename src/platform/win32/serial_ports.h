@@ -28,8 +28,4 @@ std::string comPortListing(std::vector<ComPortEntry> ports);
 // defaultPortDevice (platform/serial_ports.h) asks it anew at every set-up.
 std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present);
 
-// A port as the status bar names it: "none" for a port with nothing behind
-// it.
-std::string shownDevice(const std::string& device);
-
 }  // namespace kz417

@@ -6,7 +6,6 @@
 
 #include <atomic>
 
-#include "console/run_ended.h"
 #include "platform/termination.h"
 #include "platform/win32/termination.h"
 
@@ -61,10 +60,6 @@ std::optional<int> terminationSignal() {
   const int signal = requestedEnd;
   if (signal == 0) return std::nullopt;
   return signal;
-}
-
-void throwIfTerminationRequested() {
-  if (const auto signal = terminationSignal()) throw RunEnded{128 + *signal};
 }
 
 bool takeBreakEvent() { return breakPressed.exchange(false); }
