@@ -28,7 +28,12 @@ void takeValues(AddressEntry& entry, const ReadSentence& sentence) {
     };
     if (field(0).empty() && field(1).empty() && field(2).empty() && field(3).empty()) continue;
     TransducerKey key{static_cast<int>(first) + 2, field(0), field(3)};
-    entry.transducers[key] = TransducerReading{field(1), field(2), entry.seen};
+    const auto known = entry.transducers.find(key);
+    if (known != entry.transducers.end()) {
+      known->second = TransducerReading{field(1), field(2), entry.seen};
+    } else if (entry.transducers.size() < FieldTable::mostTransducers) {
+      entry.transducers.emplace(std::move(key), TransducerReading{field(1), field(2), entry.seen});
+    }
   }
 }
 
@@ -78,8 +83,22 @@ std::string transducerMeaning(const TransducerKey& key, const TransducerReading&
 }
 
 void FieldTable::add(const ReadSentence& sentence, double time) {
-  AddressEntry& entry = entries_[sentence.address];
-  entry.address = sentence.address;
+  auto found = entries_.find(sentence.address);
+  if (found == entries_.end()) {
+    if (entries_.size() >= mostAddresses) {
+      ++otherSentences_;
+      return;
+    }
+    found = entries_.emplace(sentence.address, AddressEntry{}).first;
+    found->second.address = sentence.address;
+  }
+  AddressEntry& entry = found->second;
+  // "$SDDBT,12." after "$SDDBT,40.4,f,12.3,M,6.7,F*hh" is not a depth of 12.
+  if (sentence.checksum == ChecksumState::Absent && entry.carriesChecksum) {
+    ++entry.cutShort;
+    return;
+  }
+  if (sentence.checksum == ChecksumState::Right) entry.carriesChecksum = true;
   ++entry.seen;
   if (sentence.overLong) ++entry.overLong;
   entry.lastSeenTime = time;

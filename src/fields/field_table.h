@@ -4,6 +4,7 @@
 // each data field, and for each one the definition that would make the
 // display pick it.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ struct AddressEntry {
   long seen = 0;
   long checksumsWrong = 0;
   long overLong = 0;
+  // Lines without the checksum that this address's sentences carry: cut
+  // short on the way (a capture started mid-sentence, a byte lost), so
+  // counted as damage and never taken for values.
+  long cutShort = 0;
+  bool carriesChecksum = false;  // a sentence of it came with a right checksum
   double lastSeenTime = 0;  // the time given with the latest sentence
   long lastSeenLine = 0;
   // The latest sentence began with '!': its fields carry data packed in
@@ -63,12 +69,23 @@ struct FieldLine {
 
 class FieldTable {
  public:
+  // A day's capture of a noisy bus, or of one read at the wrong speed,
+  // brings ever new addresses: the table keeps this many apart and only
+  // counts the sentences of any address after them, so that its memory
+  // stays flat.
+  static constexpr std::size_t mostAddresses = 1000;
+  // XDR groups kept for one address, for the same reason.
+  static constexpr std::size_t mostTransducers = 100;
+
   // time: seconds on a clock of the caller's, for "last seen".
   void add(const ReadSentence& sentence, double time);
   const std::map<std::string, AddressEntry>& entries() const { return entries_; }
+  // Sentences of the addresses beyond the first mostAddresses.
+  long otherSentences() const { return otherSentences_; }
 
  private:
   std::map<std::string, AddressEntry> entries_;
+  long otherSentences_ = 0;
 };
 
 // Why no definition of this address can be given to the display, or empty.

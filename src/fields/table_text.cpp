@@ -29,6 +29,7 @@ std::string heading(const AddressEntry& entry, const TableView& view) {
   std::string line = "# " + entry.address + ": " + counted(entry.seen, "seen", "seen") + ", " +
                      counted(entry.checksumsWrong, "checksum wrong", "checksums wrong");
   if (entry.overLong > 0) line += ", " + std::to_string(entry.overLong) + " over 82 characters";
+  if (entry.cutShort > 0) line += ", " + std::to_string(entry.cutShort) + " cut short";
   if (view.showAge) {
     line += ", last seen " + secondsText(view.now - entry.lastSeenTime) + " s ago";
   } else {
@@ -136,6 +137,13 @@ std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts&
     if (!refusal.empty()) appendFitted(lines, printableText("# no definition: " + refusal), commentIndent);
     if (entry.unchecked) lines.emplace_back("# values from a sentence with a wrong checksum: none right so far");
     for (const FieldLine& field : fieldLines(entry)) appendFitted(lines, printableText(fieldText(entry, field)), valueColumn);
+  }
+  if (table.otherSentences() > 0) {
+    lines.emplace_back();
+    appendFitted(lines,
+                 "# other addresses: " + counted(table.otherSentences(), "sentence", "sentences") +
+                     ", not shown: the table keeps the first " + std::to_string(FieldTable::mostAddresses),
+                 commentIndent);
   }
   return lines;
 }

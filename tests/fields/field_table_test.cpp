@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "fields/field_table.h"
+#include "support/sentence_checksum.h"
 #include "fields/sentence_catalogue.h"
 #include "fields/sentence_reader.h"
 
 namespace kz417 {
 namespace {
+
+using testing::withChecksum;
 
 // The table after these lines, read as a bus delivers them.
 FieldTable tableOf(const std::vector<std::string>& sentences) {
@@ -362,6 +365,48 @@ TEST(Checksums, OnlyWrongOnesSoFarAreShownAsUncheckedUntilARightOneComes) {
   const auto lines = fieldLines(mended);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].definition, "IIXDR P 2");
+}
+
+// A line without the checksum its address's sentences carry was cut short
+// on the way (a capture started mid-sentence, a byte lost): counted, and
+// the values that checked out stay. Where an address sends no checksum, its
+// lines are its data.
+TEST(Checksums, ALineWithoutTheChecksumItsAddressCarriesIsCutShortNotData) {
+  const FieldTable table = tableOf({withChecksum("SDDBT,40.4,f,12.3,M,6.7,F"), "$SDDBT,12."});
+  const AddressEntry& depth = table.entries().at("SDDBT");
+  EXPECT_EQ(depth.cutShort, 1);
+  EXPECT_EQ(depth.seen, 1);
+  const auto lines = fieldLines(depth);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2].value, "12.3");
+  EXPECT_EQ(lines[3].value, "M");
+
+  const FieldTable never = tableOf({"$SDDBT,40.4,f,12.3,M,6.7,F", "$SDDBT,41.0,f,12.5,M,6.8,F"});
+  EXPECT_EQ(never.entries().at("SDDBT").cutShort, 0);
+  EXPECT_EQ(fieldLines(never.entries().at("SDDBT"))[2].value, "12.5");
+}
+
+// A day's capture of noise that makes ever new addresses: the table keeps
+// the first ones apart and counts the rest, so its memory stays flat.
+TEST(FieldTable, KeepsTheFirstThousandAddressesAndCountsTheSentencesOfTheRest) {
+  FieldTable table;
+  SentenceReader reader;
+  for (int i = 0; i < 1200; ++i) reader.feed("$Q" + std::to_string(100000 + i) + ",1\r\n");
+  reader.feed("$Q100000,2\r\n");
+  for (const ReadSentence& sentence : reader.take()) table.add(sentence, 1.0);
+  EXPECT_EQ(table.entries().size(), 1000u);
+  EXPECT_EQ(table.otherSentences(), 200);
+  EXPECT_EQ(table.entries().at("Q100000").seen, 2);
+  EXPECT_FALSE(table.entries().contains("Q101000"));
+
+  // An XDR talker naming ever new transducers, the same way.
+  std::vector<std::string> groups;
+  for (int i = 0; i < 150; ++i) groups.push_back("$IIXDR,C,1.0,C,T" + std::to_string(i));
+  groups.push_back("$IIXDR,C,2.0,C,T0");
+  const FieldTable transducers = tableOf(groups);
+  const AddressEntry& entry = transducers.entries().at("IIXDR");
+  EXPECT_EQ(entry.transducers.size(), FieldTable::mostTransducers);
+  EXPECT_EQ(entry.transducers.at(TransducerKey{2, "C", "T0"}).measurement, "2.0");
 }
 
 TEST(FieldTable, CountsAndLastSeenByAddress) {

@@ -55,6 +55,9 @@ const std::vector<ReaderCase> readerCases = {
     {"ChecksumOfOneDigit", "$IIMTW,12.0,C*4\r\n", {{"IIMTW", {"12.0", "C"}, ChecksumState::Wrong}}},
     {"ChecksumNotHex", "$IIMTW,12.0,C*4G\r\n", {{"IIMTW", {"12.0", "C"}, ChecksumState::Wrong}}},
     {"NoChecksum", "$IIMTW,12.0,C\r\n", {{"IIMTW", {"12.0", "C"}, ChecksumState::Absent}}},
+    // The right two digits and one more are not the checksum.
+    {"ChecksumWithADigitBehind", withChecksum("IIMTW,12.0,C") + "0\r\n",
+     {{"IIMTW", {"12.0", "C"}, ChecksumState::Wrong}}},
     {"EmptyFields", withChecksum("IIMTW,,") + "\r\n", {{"IIMTW", {"", ""}, ChecksumState::Right}}},
     {"TrailingEmptyField", "$SDDPT,12.4,\r\n", {{"SDDPT", {"12.4", ""}, ChecksumState::Absent}}},
     {"NoDataFields", withChecksum("GPXYZ") + "\r\n", {{"GPXYZ", {}, ChecksumState::Right}}},
@@ -79,6 +82,8 @@ const std::vector<ReaderCase> readerCases = {
     {"CutShortByTheNextSentence", "$IIHDM,1$IIHDM,2,M\r\n", {{"IIHDM", {"2", "M"}, ChecksumState::Absent}}, 1, 8},
     {"BinaryNoiseInASentence", std::string("$IIHDM,1\x01\xff,M\r\n$IIHDM,2,M\r\n"),
      {{"IIHDM", {"2", "M"}, ChecksumState::Absent, false, 2}}, 1, 12},
+    {"DeleteInASentence", std::string("$IIHDM,1\x7f,M\r\n$IIHDM,2,M\r\n"),
+     {{"IIHDM", {"2", "M"}, ChecksumState::Absent, false, 2}}, 1, 11},
     {"BinaryNoiseBetween", std::string("\x00\x1b[2J\x07", 6) + "$IIHDM,2,M\r\n",
      {{"IIHDM", {"2", "M"}, ChecksumState::Absent}}, 0, 6},
     {"DollarAlone", "$\r\n$,1,2\r\n", {}, 2, 6},

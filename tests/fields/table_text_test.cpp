@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fields/table_text.h"
+#include "support/sentence_checksum.h"
 #include "sentence/definition_line.h"
 
 namespace kz417 {
@@ -186,6 +187,18 @@ TEST(TableText, OnlyTheAddressesAndSentenceTypesNamed) {
   for (const std::string& line : lines)
     if (line.starts_with("# ") && line.find(": ") == 7) headings.push_back(line.substr(2, 5));
   EXPECT_EQ(headings, (std::vector<std::string>{"IIDBT", "SDDBT", "WIMWV"})) << dump(lines);
+}
+
+// What the table did not take as values, it says: lines cut short, and the
+// addresses beyond those it keeps.
+TEST(TableText, SaysWhatWasCutShortAndWhatWasNotKept) {
+  std::string bytes = testing::withChecksum("SDDBT,40.4,f,12.3,M,6.7,F") + "\r\n$SDDBT,12.\r\n";
+  for (int i = 0; i < 1000; ++i) bytes += "$Q" + std::to_string(100000 + i) + ",1\r\n";
+  const auto lines = linesAfter(bytes, TableView{"bus.nmea"});
+  bool cutShortTold = false;
+  for (const std::string& line : lines) cutShortTold |= line.starts_with("# SDDBT: 1 seen, 0 checksums wrong, 1 cut short");
+  EXPECT_TRUE(cutShortTold) << dump(lines);
+  EXPECT_EQ(lines.back(), "# other addresses: 1 sentence, not shown: the table keeps the first 1000") << dump(lines);
 }
 
 TEST(TableText, BytesFromTheBusNeverReachTheTerminalAsControls) {
