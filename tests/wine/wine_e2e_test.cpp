@@ -111,6 +111,36 @@ TEST(WindowsTool, CtrlCAndCtrlBreakAtAQuestionEndTheRunAsOnLinux) {
   }
 }
 
+// What was typed before the console shrank stays; a key typed while the
+// screen cannot be shown is no answer: an Enter then does not end the answer. resize_console.exe sizes the
+// window as the operator would (wine's console does not follow the
+// pseudo-terminal), once the tool has read the keys typed before.
+TEST(WindowsTool, KeysTypedWhileTheConsoleIsTooSmallAreNoAnswers) {
+  TerminalSession session(toolUnderWine({}));
+  ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
+  toPortQuestion(session);
+  session.typeText("1");
+  ASSERT_TRUE(session.waitForRow(4, portPrompt + " 1")) << session.screenDump();
+  const auto resize = [](const char* columns, const char* rows) {
+    return runUnderWine({windowsBuildFile("tests/resize_console.exe"), columns, rows}, {});
+  };
+  const WineResult smaller = resize("60", "20");
+  ASSERT_EQ(smaller.exitStatus, 0) << smaller.output;
+  ASSERT_TRUE(session.waitForText(1, "Enlarge the window to 80 x 25 (now 60 x 20)")) << session.screenDump();
+  const WineResult enter = runUnderWine({windowsBuildFile("tests/inject_keys.exe"), "enter"}, {});
+  ASSERT_EQ(enter.exitStatus, 0) << enter.output;
+  const WineResult larger = resize("80", "25");
+  ASSERT_EQ(larger.exitStatus, 0) << larger.output;
+  ASSERT_TRUE(session.waitForScreen(ScreenState{}.row(4, portPrompt + " 1").cursor(4, 67)));
+  // Had the Enter been taken, the "1" would have been the answer and this
+  // "2" the memory location; as it was not, "12" is no port and the port is
+  // asked again.
+  answer(session, "2");
+  EXPECT_TRUE(session.waitForScreen(ScreenState{}.row(4, portPrompt).row(5, "").cursor(4, 66)));
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+}
+
 // (A port in use cannot be shown here: wine lets two programs open the
 // same COM port, where Windows answers the second with "access denied".)
 TEST(WindowsTool, APortWithNothingBehindItIsToldAndThePortAskedAgain) {
