@@ -416,7 +416,7 @@ TEST(FieldsOnADevice, ADeviceThatGoesAwayEndsWithStatus1AndSaysWhy) {
 // same, before anything is listened to.
 struct PlanStatusCase {
   const char* name;
-  const char* plan;  // nullptr: no such file
+  std::optional<std::string> plan;  // nothing: no such file
   int status;
   const char* said;  // on standard output for 0 and 1, else standard error; PLAN stands for the plan's path
 };
@@ -432,7 +432,10 @@ const PlanStatusCase planStatusCases[] = {
     {"TwoDefinitionsOfOneLocation", "3 SDDBT 3\n3 SDDBT 1\n", 2,
      "kz417-fields: PLAN:2: memory location 3 is defined already at PLAN:1"},
     {"NothingToCheck", "# no definitions yet\n", 2, "kz417-fields: PLAN holds no definition to check\n"},
-    {"NoSuchPlan", nullptr, 2, "kz417-fields: cannot read PLAN: No such file or directory\n"},
+    // Notepad's "Unicode": refused by kz417-download's reader, in its words.
+    {"SavedAsUtf16", std::string("\xFF\xFE" "3\0 \0S\0D\0D\0B\0T\0 \0" "3\0", 18), 2,
+     "kz417-fields: PLAN: the file is in UTF-16"},
+    {"NoSuchPlan", std::nullopt, 2, "kz417-fields: cannot read PLAN: No such file or directory\n"},
 };
 
 class FieldsPlan : public ::testing::TestWithParam<PlanStatusCase> {};
@@ -443,7 +446,7 @@ TEST_P(FieldsPlan, EndsWithTheStatusOfTheCheck) {
   const std::string bus = directory.path() + "/boat.nmea";
   std::ofstream(bus, std::ios::binary) << recording();
   const std::string plan = directory.path() + "/boat.txt";
-  if (c.plan) std::ofstream(plan, std::ios::binary) << c.plan;
+  if (c.plan) std::ofstream(plan, std::ios::binary) << *c.plan;
   const Finished finished = runFields({"--plan", plan, bus});
   EXPECT_EQ(finished.status, c.status) << finished.out << finished.err;
   std::string said = c.said;

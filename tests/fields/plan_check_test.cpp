@@ -78,6 +78,14 @@ const PlanCase planCases[] = {
       "#                 six-bit characters, not as values the display can show"},
      false},
     {"TheDisplaysOwnSentence", "8 PHLV 6", {"8 PHLV 6        # the display's own sentence: not judged here"}, true},
+    // A record is a plan: location 3 took SDDBT 1, then SDDBT 3, and holds
+    // the later; the XDR download it did not take stays behind '#'.
+    {"ARecordWithALocationStoredTwice",
+     "3 SDDBT 1\n# 2026-12-24T09:14:03+01:00  /dev/ttyUSB0  good\n"
+     "# 5 IIXDR U 2\n# 2026-12-24T09:15:40+01:00  /dev/ttyUSB0  not good\n"
+     "3 SDDBT 3\n# 2026-12-24T09:16:52+01:00  /dev/ttyUSB0  good\n",
+     {"3 SDDBT 3       # 12.4        depth, metres"},
+     true},
 };
 
 class PlannedLocation : public ::testing::TestWithParam<PlanCase> {};

@@ -194,7 +194,7 @@ TEST(TableText, OnlyTheAddressesAndSentenceTypesNamed) {
 TEST(TableText, SaysWhatWasCutShortAndWhatWasNotKept) {
   std::string bytes = testing::withChecksum("SDDBT,40.4,f,12.3,M,6.7,F") + "\r\n$SDDBT,12.\r\n";
   for (int i = 0; i < 1000; ++i) bytes += "$Q" + std::to_string(100000 + i) + ",1\r\n";
-  const auto lines = linesAfter(bytes, TableView{"bus.nmea"});
+  const auto lines = linesAfter(bytes, TableView{"bus.nmea", false, 0, {}});
   bool cutShortTold = false;
   for (const std::string& line : lines) cutShortTold |= line.starts_with("# SDDBT: 1 seen, 0 checksums wrong, 1 cut short");
   EXPECT_TRUE(cutShortTold) << dump(lines);
