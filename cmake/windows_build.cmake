@@ -48,14 +48,24 @@ add_executable(kz417-download src/app/main_win32.cpp)
 target_link_libraries(kz417-download PRIVATE kz417_app)
 kz417_windows_program(kz417-download "Stores an NMEA 0183 sentence definition in a KZ-417 display")
 
+# The companions: the same mains as on Linux, on the Win32 receiving line
+# (a COM port), the console's control handler and the console's calls.
+file(GLOB monitor_sources CONFIGURE_DEPENDS src/monitor/*.cpp)
+add_executable(kz417-monitor ${monitor_sources})
+target_link_libraries(kz417-monitor PRIVATE kz417_platform)
+kz417_windows_program(kz417-monitor "Listens on a KZ-417 download line and judges what arrives")
+add_executable(kz417-fields src/fields/fields_main.cpp)
+target_link_libraries(kz417-fields PRIVATE kz417_fields kz417_platform)
+kz417_windows_program(kz417-fields "Shows the KZ-417 definition of each field on an NMEA 0183 bus")
+
 if(KZ417_TESTS)
   enable_testing()
   add_subdirectory(tests)
 endif()
 
-# cpack -G ZIP: the .exe, README-Windows.txt, the README and the licence in
-# one zip.
-install(TARGETS kz417-download RUNTIME DESTINATION .)
+# cpack -G ZIP: the three programs, README-Windows.txt, the README and the
+# licence in one zip.
+install(TARGETS kz417-download kz417-monitor kz417-fields RUNTIME DESTINATION .)
 # The zip's own instructions, with the line ends Notepad expects.
 configure_file(packaging/windows/README-Windows.txt ${CMAKE_BINARY_DIR}/README-Windows.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/README-Windows.txt README.md LICENSE DESTINATION .)

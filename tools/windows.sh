@@ -2,7 +2,8 @@
 # Cross-compiles kz417-download.exe for Windows into build-windows/ with
 # mingw-w64 and runs the Windows tests under wine: the platform-free unit
 # tests and the Win32 adapters' own (through ctest), then the COM port and
-# the whole .exe in pseudo-terminals (build-windows/driver, a native build).
+# the three whole .exe in pseudo-terminals (build-windows/driver, a native
+# build, with the Linux kz417-download in build-windows/linux).
 # No display is needed. Every wine call is bounded, and the wine server is
 # stopped at the end. The zip is tools/package.sh's.
 set -euo pipefail
@@ -36,7 +37,10 @@ kz417_start_wine_prefix "$build"
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 
+# The Linux kz417-download, whose download kz417-monitor.exe judges.
+cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKZ417_TESTS=OFF >/dev/null
+cmake --build "$build/linux" --target kz417-download
 cmake -S tests/wine -B "$build/driver" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKZ417_WINDOWS_BUILD="$PWD/$build" >/dev/null
+  -DKZ417_WINDOWS_BUILD="$PWD/$build" -DKZ417_LINUX_TOOL="$PWD/$build/linux/kz417-download" >/dev/null
 cmake --build "$build/driver"
 ctest --test-dir "$build/driver" --output-on-failure --timeout 300

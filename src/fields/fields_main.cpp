@@ -12,14 +12,14 @@
 #include <variant>
 #include <vector>
 
-#include "fields/bus_input.h"
 #include "fields/field_table.h"
 #include "fields/live_block.h"
 #include "fields/plan_check.h"
 #include "fields/sentence_reader.h"
 #include "fields/table_text.h"
 #include "plan/definition_list.h"
-#include "platform/linux/companion_program.h"
+#include "platform/companion_program.h"
+#include "platform/receiving_line.h"
 #include "platform/text_files.h"
 #include "platform/view_terminal.h"
 
@@ -122,7 +122,7 @@ int run(int argc, char** argv) {
       case 'b': {
         char* end = nullptr;
         const long rate = std::strtol(optarg, &end, 10);
-        if (end == optarg || *end != '\0' || rate > 1000000 || !BusInput::knownBaud(static_cast<int>(rate))) {
+        if (end == optarg || *end != '\0' || rate > 1000000 || !knownReceivingBaud(static_cast<int>(rate))) {
           return wrongCommandLine("--baud takes 4800, 9600, 19200, 38400, 57600 or 115200, not '" +
                                   std::string(optarg) + "'");
         }
@@ -172,12 +172,12 @@ int run(int argc, char** argv) {
     plan = std::move(std::get<0>(read));
   }
 
-  auto opened = BusInput::open(source, baud);
+  auto opened = ReceivingLine::open(source, baud, "the bus");
   if (auto* failed = std::get_if<std::string>(&opened)) {
     tellFailure(*failed);
     return 1;
   }
-  BusInput& input = std::get<BusInput>(opened);
+  ReceivingLine& input = std::get<ReceivingLine>(opened);
 
   catchStopSignals();
 
@@ -190,12 +190,12 @@ int run(int argc, char** argv) {
   const std::unique_ptr<ViewTerminal> terminal = drawnInPlace ? ViewTerminal::open(source == "-") : nullptr;
   const bool live = terminal != nullptr;
   view.source = source == "-" ? "standard input" : source;
-  view.showAge = input.isDevice();
+  view.showAge = input.carriesArrivalTimes();
   PlanView planView;
   if (planFile) {
     planView.plan = *planFile;
     planView.source = view.source;
-    planView.device = input.isDevice();
+    planView.device = input.carriesArrivalTimes();
   }
   SentenceReader reader;
   FieldTable table;
@@ -219,7 +219,7 @@ int run(int argc, char** argv) {
     view.now = elapsed();
     return tableLines(table, reader.counts(), view);
   };
-  auto drawLive = [&] { writeAll(block.redraw(lines(), terminal->rows(), terminal->columns())); };
+  auto drawLive = [&] { terminal->write(block.redraw(lines(), terminal->rows(), terminal->columns())); };
 
   bool open = true;
   std::string bytes;
@@ -255,7 +255,10 @@ int run(int argc, char** argv) {
   // the view, which shows only a window's worth.
   std::string text = live ? block.erase() : std::string();
   for (const std::string& line : lines()) text += line + "\n";
-  writeAll(text);
+  if (live)
+    terminal->write(text);
+  else
+    writeAll(text);
   if (input.error()) {
     tellFailure(*input.error());
     return 1;

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "link/frame_decoder.h"
-#include "platform/linux/companion_program.h"
-#include "platform/linux/receiving_line.h"
+#include "platform/companion_program.h"
+#include "platform/receiving_line.h"
 
 namespace kz417 {
 namespace {
@@ -100,7 +100,7 @@ int run(int argc, char** argv) {
   if (!pty && optind == argc) return wrongCommandLine("no DEVICE given, and no --pty");
   if (optind + 1 < argc) return wrongCommandLine("one DEVICE only, not '" + std::string(argv[optind + 1]) + "'");
 
-  auto opened = pty ? ReceivingLine::openPseudoTerminal() : ReceivingLine::openDevice(argv[optind]);
+  auto opened = pty ? ReceivingLine::openPseudoTerminal() : ReceivingLine::open(argv[optind], 4800, "the download line");
   if (auto* failed = std::get_if<std::string>(&opened)) {
     std::fprintf(stderr, "kz417-monitor: %s\n", failed->c_str());
     return 1;
@@ -110,12 +110,14 @@ int run(int argc, char** argv) {
 
   catchStopSignals();
 
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (pty) {
     std::printf("Listening on %s\n", line.path().c_str());
   } else {
     std::printf("Listening on %s\n", line.path() == "-" ? "standard input" : line.path().c_str());
   }
+  // Each line as soon as it is told, for whoever reads along through a
+  // pipe (Windows' C library buffers a "line buffered" stream whole).
+  std::fflush(stdout);
 
   FrameDecoder decoder(timing);
   long verdicts = 0;
@@ -146,6 +148,7 @@ int run(int argc, char** argv) {
         allGood = allGood && verdict.good();
       }
     }
+    std::fflush(stdout);
   };
   while (open && stopSignal() == 0 && (downloads == 0 || verdicts < downloads)) {
     open = line.receive(decoder, 100);

@@ -4,6 +4,7 @@
 // scroll it. The Linux and Win32 twins of view_terminal.cpp define it.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/key.h"
@@ -29,6 +30,12 @@ class ViewTerminal {
   // The keys typed since the last call, without waiting; named keys for
   // the arrows, PgUp, PgDn, Home and End.
   std::vector<Key> keys();
+  // Writes the view's text, with the few escape sequences of a block drawn
+  // in place (cursor up, erase to the end of the line or the screen), and
+  // flushes it. A Linux terminal takes the bytes as they are; a Windows
+  // console gets them through its own calls, since not every console
+  // carries the sequences out.
+  void write(const std::string& text);
 
   struct State;  // the platform's own
 

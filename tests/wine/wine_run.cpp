@@ -50,8 +50,12 @@ std::vector<std::string> wineEnvironment() {
 }
 
 SessionOptions toolUnderWine(const std::vector<std::string>& arguments) {
+  return programUnderWine("kz417-download.exe", arguments);
+}
+
+SessionOptions programUnderWine(const std::string& program, const std::vector<std::string>& arguments) {
   SessionOptions options;
-  options.arguments = {windowsBuildFile("kz417-download.exe")};
+  options.arguments = {windowsBuildFile(program)};
   options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
   options.extraEnvironment = wineEnvironment();
   return options;
@@ -68,8 +72,14 @@ bool waitUntilConsoleReady(TerminalSession& session, Timeout timeout) {
 
 WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
                         Timeout timeout) {
-  std::vector<std::string> argumentStrings{KZ417_BINARY};
-  argumentStrings.insert(argumentStrings.end(), command.begin(), command.end());
+  std::vector<std::string> underWine{KZ417_BINARY};
+  underWine.insert(underWine.end(), command.begin(), command.end());
+  return runWithoutTerminal(underWine, extraEnvironment, timeout);
+}
+
+WineResult runWithoutTerminal(const std::vector<std::string>& command,
+                              const std::vector<std::string>& extraEnvironment, Timeout timeout) {
+  std::vector<std::string> argumentStrings = command;
   std::vector<std::string> environmentStrings{"PATH=/usr/local/bin:/usr/bin:/bin"};
   for (const std::string& entry : wineEnvironment()) environmentStrings.push_back(entry);
   environmentStrings.insert(environmentStrings.end(), extraEnvironment.begin(), extraEnvironment.end());
@@ -117,18 +127,21 @@ WineResult runUnderWine(const std::vector<std::string>& command, const std::vect
   return result;
 }
 
-ComPortLine::ComPortLine(int number) : name_("COM" + std::to_string(number)) {
-  link_ = winePrefix() + "/dosdevices/com" + std::to_string(number);
+PrefixComPort::PrefixComPort(int number, const std::string& device)
+    : name_("COM" + std::to_string(number)), link_(winePrefix() + "/dosdevices/com" + std::to_string(number)) {
   std::error_code ignored;
   std::filesystem::remove(link_, ignored);
-  std::filesystem::create_symlink(line_.path(), link_);
+  std::filesystem::create_symlink(device, link_);
 }
 
-ComPortLine::~ComPortLine() {
-  line_.hangUp();
+PrefixComPort::~PrefixComPort() {
   std::error_code ignored;
   std::filesystem::remove(link_, ignored);
 }
+
+ComPortLine::ComPortLine(int number) : port_(number, line_.path()) {}
+
+ComPortLine::~ComPortLine() { line_.hangUp(); }
 
 namespace {
 

@@ -39,8 +39,10 @@ std::string windowsBuildFile(const std::string& relative);
 // test's own environment), no debug output, no display.
 std::vector<std::string> wineEnvironment();
 
-// A TerminalSession running the .exe under wine with these arguments.
+// A TerminalSession running kz417-download.exe under wine with these
+// arguments; programUnderWine any program of the cross build.
 SessionOptions toolUnderWine(const std::vector<std::string>& arguments);
+SessionOptions programUnderWine(const std::string& program, const std::vector<std::string>& arguments);
 
 // Waits until the tool under wine has drawn its first screen and wine's
 // console has the pseudo-terminal in raw mode: keys typed before that would
@@ -57,6 +59,25 @@ struct WineResult {
 // for at most the timeout.
 WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
                         Timeout timeout = 60s);
+// The same for a Linux program (COMMAND's first word its path), in wine's
+// environment.
+WineResult runWithoutTerminal(const std::vector<std::string>& command,
+                              const std::vector<std::string>& extraEnvironment, Timeout timeout = 60s);
+
+// COM<number> of the wine prefix (dosdevices/com<number>) linked to DEVICE,
+// for as long as it lives.
+class PrefixComPort {
+ public:
+  PrefixComPort(int number, const std::string& device);
+  ~PrefixComPort();
+  PrefixComPort(const PrefixComPort&) = delete;
+  PrefixComPort& operator=(const PrefixComPort&) = delete;
+  const std::string& name() const { return name_; }  // "COM5"
+
+ private:
+  std::string name_;
+  std::string link_;
+};
 
 // COM<number> of the wine prefix (dosdevices/com<number>) linked to the
 // slave of a pseudo-terminal. A thread reads the master, where the display
@@ -70,7 +91,7 @@ class ComPortLine {
   ComPortLine(const ComPortLine&) = delete;
   ComPortLine& operator=(const ComPortLine&) = delete;
 
-  const std::string& name() const { return name_; }  // "COM5"
+  const std::string& name() const { return port_.name(); }  // "COM5"
   int slave() const { return line_.slave(); }
   std::vector<ArrivedByte> arrived() { return line_.arrived(); }
   bool waitForBytes(std::size_t count, Timeout timeout = defaultTimeout) { return line_.waitForBytes(count, timeout); }
@@ -79,8 +100,7 @@ class ComPortLine {
 
  private:
   StampingLine line_;
-  std::string name_;
-  std::string link_;
+  PrefixComPort port_;
 };
 
 // The prefix's SERIALCOMM map, where Windows lists the COM ports present,

@@ -1,4 +1,7 @@
-#include "platform/linux/receiving_line.h"
+// The receiving end of a line on Linux: a tty set through termios, a
+// pseudo-terminal of our own, or any other readable file, waited on with
+// poll.
+#include "platform/receiving_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -6,122 +9,157 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
-#include "link/frame_decoder.h"
 #include "link/link_fault.h"
 #include "platform/linux/clock.h"
+#include "platform/linux/device_open_fault.h"
 #include "platform/linux/own_terminal.h"
 #include "platform/linux/receiver_settings.h"
-#include "platform/linux/serial_device.h"
 
 namespace kz417 {
 namespace {
 
-std::string reason(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
-}
+std::string reason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-// Every byte as it came off the line.
-std::optional<std::string> setRaw(int fd, const std::string& path) {
-  return setUpReceiver(fd, path, B4800, "4800 baud 8N1 raw");
+struct BaudRate {
+  int rate;
+  speed_t speed;
+};
+
+constexpr std::array<BaudRate, receivingBaudRates.size()> baudSpeeds{{
+    {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}}};
+
+speed_t speedOf(int baud) {
+  for (const BaudRate& known : baudSpeeds)
+    if (known.rate == baud) return known.speed;
+  return B4800;
 }
 
 }  // namespace
 
+struct ReceivingLine::System {
+  int fd = -1;
+  int slaveFd = -1;  // a pseudo-terminal's slave, kept open for the sending side
+  bool locked = false;
+  std::optional<termios> original;  // a device's settings before, put back at the end
+
+  ~System() {
+    if (fd >= 0) {
+      if (original) tcsetattr(fd, TCSANOW, &*original);
+      if (locked) flock(fd, LOCK_UN);
+      close(fd);
+    }
+    if (slaveFd >= 0) close(slaveFd);
+  }
+};
+
+ReceivingLine::ReceivingLine(std::unique_ptr<System> system, std::string path)
+    : system_(std::move(system)), path_(std::move(path)) {}
+
 ReceivingLine::ReceivingLine(ReceivingLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      slaveFd_(std::exchange(other.slaveFd_, -1)),
-      locked_(std::exchange(other.locked_, false)),
-      live_(other.live_),
-      original_(std::exchange(other.original_, std::nullopt)),
+    : system_(std::move(other.system_)),
       path_(std::move(other.path_)),
+      live_(other.live_),
       error_(std::move(other.error_)) {}
 
-ReceivingLine::~ReceivingLine() {
-  if (fd_ >= 0) {
-    if (original_) tcsetattr(fd_, TCSANOW, &*original_);
-    if (locked_) flock(fd_, LOCK_UN);
-    close(fd_);
-  }
-  if (slaveFd_ >= 0) close(slaveFd_);
-}
+ReceivingLine::~ReceivingLine() = default;
 
-std::variant<ReceivingLine, std::string> ReceivingLine::openDevice(const std::string& path) {
-  if (path == "-") {
-    int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return reason("Cannot read standard input", errno);
-    return ReceivingLine(fd, -1, path);
+std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& source, int baud,
+                                                             const std::string& carries) {
+  auto system = std::make_unique<System>();
+  if (source == "-") {
+    // Standard input is read as it is, even a terminal: its settings are
+    // the operator's.
+    system->fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (system->fd < 0) return reason("Cannot read standard input", errno);
+    return ReceivingLine(std::move(system), source);
   }
-  int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return linkFaultText(deviceOpenFault(path, errno));
-  ReceivingLine line(fd, -1, path);
-  if (isatty(fd)) {
-    // Raw mode on the operator's own terminal would swallow their keys.
-    if (isOwnTerminal(fd)) return linkFaultText(LinkFault(LinkFaultKind::OwnTerminal, path));
-    line.live_ = true;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) return path + " is in use by another program";
-      return reason("Cannot lock " + path, errno);
-    }
-    line.locked_ = true;
-    termios original{};
-    if (tcgetattr(fd, &original) == 0) line.original_ = original;
-    if (auto failed = setRaw(fd, path)) return *failed;
+  // Read only: nothing is ever sent on the line.
+  system->fd = ::open(source.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (system->fd < 0) {
+    const int error = errno;
+    // Who may open the device, in kz417-download's words.
+    if (error == EACCES || error == EPERM) return linkFaultText(deviceOpenFault(source, error));
+    return reason("Cannot open " + source, error);
   }
+  const int fd = system->fd;
+  ReceivingLine line(std::move(system), source);
+  if (!isatty(fd)) return line;
+  // Raw mode on the operator's own terminal would swallow their keys.
+  if (isOwnTerminal(fd))
+    return source + " is the terminal this program runs in, not a serial device on " + carries +
+           " (\"-\" reads what is typed)";
+  line.live_ = true;
+  // Two readers of one device would each get part of the bytes.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return source + " is in use by another program";
+    return reason("Cannot lock " + source, errno);
+  }
+  line.system_->locked = true;
+  termios original{};
+  if (tcgetattr(fd, &original) != 0) return reason("Cannot read the settings of " + source, errno);
+  line.system_->original = original;
+  // Every byte as it came off the line.
+  if (auto failed = setUpReceiver(fd, source, speedOf(baud), std::to_string(baud) + " baud 8N1 raw")) return *failed;
   return line;
 }
 
 std::variant<ReceivingLine, std::string> ReceivingLine::openPseudoTerminal() {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0) return reason("Cannot create a pseudo-terminal", errno);
-  ReceivingLine line(master, -1, "");
+  auto system = std::make_unique<System>();
+  system->fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (system->fd < 0) return reason("Cannot create a pseudo-terminal", errno);
+  const int master = system->fd;
   char name[128];
   if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
     return reason("Cannot set up a pseudo-terminal", errno);
   }
-  line.path_ = name;
+  ReceivingLine line(std::move(system), name);
   line.live_ = true;
-  line.slaveFd_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (line.slaveFd_ < 0) return reason("Cannot open " + line.path_, errno);
-  if (auto failed = setRaw(line.slaveFd_, line.path_)) return *failed;
+  line.system_->slaveFd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (line.system_->slaveFd < 0) return reason("Cannot open " + line.path_, errno);
+  if (auto failed = setUpReceiver(line.system_->slaveFd, line.path_, B4800, "4800 baud 8N1 raw")) return *failed;
   if (fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) {
     return reason("Cannot set up a pseudo-terminal", errno);
   }
   return line;
 }
 
-bool ReceivingLine::receive(FrameDecoder& decoder, int timeoutMilliseconds) {
-  MonotonicClock clock;
-  pollfd ready{fd_, POLLIN, 0};
-  int polled = poll(&ready, 1, timeoutMilliseconds);
-  if (polled < 0 && errno != EINTR) {
+bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
+  const int fd = system_->fd;
+  pollfd ready{fd, POLLIN, 0};
+  const int polled = poll(&ready, 1, timeoutMilliseconds);
+  if (polled < 0) {
+    if (errno == EINTR) return true;
     error_ = reason("Cannot read " + path_, errno);
     return false;
   }
-  if (polled > 0 && (ready.revents & POLLNVAL) != 0) {
+  if (polled == 0) return true;
+  if ((ready.revents & POLLNVAL) != 0) {
     error_ = "Cannot read " + path_ + ": not open";
     return false;
   }
-  if (polled > 0) {
-    std::uint8_t bytes[256];
-    ssize_t count = read(fd_, bytes, sizeof bytes);
-    if (count == 0) return false;
-    if (count < 0 && errno != EAGAIN && errno != EINTR) {
-      error_ = reason("Cannot read " + path_, errno);
-      return false;
-    }
-    // Bytes read together arrived no later than now: every stamp is late,
-    // some by more than others, which is what the pause check allows for.
-    const double now = clock.now();
-    for (ssize_t i = 0; i < count; ++i) decoder.feed(bytes[i], now);
+  std::array<char, 4096> buffer{};
+  const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+  if (count == 0) {
+    // A raw device has no end of input of its own: it was hung up, as a
+    // USB adapter pulled out.
+    if (live_) error_ = "Cannot read " + path_ + ": the device hung up";
+    return false;
   }
-  decoder.quiet(clock.now());
+  if (count < 0) {
+    if (errno == EAGAIN || errno == EINTR) return true;
+    error_ = reason("Cannot read " + path_, errno);
+    return false;
+  }
+  bytes.append(buffer.data(), static_cast<std::size_t>(count));
   return true;
 }
+
+double ReceivingLine::now() const { return MonotonicClock().now(); }
 
 }  // namespace kz417

@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "link/frame_decoder.h"
-#include "platform/linux/receiving_line.h"
+#include "platform/receiving_line.h"
 
 namespace kz417 {
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -99,6 +100,11 @@ std::vector<Key> ViewTerminal::keys() {
       keys.push_back(key);
   }
   return keys;
+}
+
+void ViewTerminal::write(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace kz417

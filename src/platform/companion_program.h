@@ -1,8 +1,8 @@
 #pragma once
 
-// What kz417-monitor and kz417-fields share around their own work: the
-// command line read with the same words for what is wrong with it, the
-// signals that end a run, and the last word on a failure.
+// What kz417-monitor and kz417-fields share around their own work, the same
+// on both platforms: the command line read with the same words for what is
+// wrong with it, the signals that end a run, and the last word on a failure.
 
 #include <getopt.h>
 
@@ -28,8 +28,9 @@ int wrongCommandLine(const CompanionProgram& program, const std::string& message
 // end the reading with -1 and FINISHED holding the exit status.
 int nextOption(const CompanionProgram& program, int argc, char** argv, std::optional<int>& finished);
 
-// SIGINT, SIGTERM and SIGHUP from here on only end the run: stopSignal()
-// then names the signal, for the status 128 + signal.
+// From here on SIGINT, SIGTERM and SIGHUP, or on Windows Ctrl-C, Ctrl-Break
+// and a closing window, only end the run (termination.h): stopSignal() then
+// names the signal, for the status 128 + signal.
 void catchStopSignals();
 int stopSignal();  // 0 while none came
 

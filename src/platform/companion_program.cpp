@@ -1,16 +1,12 @@
-#include "platform/linux/companion_program.h"
+#include "platform/companion_program.h"
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
-#include <initializer_list>
+
+#include "platform/termination.h"
 
 namespace kz417 {
 namespace {
-
-volatile std::sig_atomic_t caughtSignal = 0;
-
-extern "C" void onStopSignal(int signal) { caughtSignal = signal; }
 
 // The option getopt_long stopped at: a long one as typed (getopt sets
 // optopt to its letter too), a short one by its letter.
@@ -55,13 +51,12 @@ int nextOption(const CompanionProgram& program, int argc, char** argv, std::opti
 }
 
 void catchStopSignals() {
-  struct sigaction action{};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  installTerminationHandlers();
+  // Nothing is typed into the companions: Ctrl-C and Ctrl-Break end them.
+  breakEndsRun();
 }
 
-int stopSignal() { return caughtSignal; }
+int stopSignal() { return terminationSignal().value_or(0); }
 
 int runCompanion(const CompanionProgram& program, int (*run)(int, char**), int argc, char** argv) {
   try {

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace kz417 {
+
+class FrameDecoder;
+
+// The speeds a receiving serial device can be set to.
+inline constexpr std::array<int, 6> receivingBaudRates{4800, 9600, 19200, 38400, 57600, 115200};
+inline bool knownReceivingBaud(int baud) {
+  for (int known : receivingBaudRates)
+    if (known == baud) return true;
+  return false;
+}
+
+// The receiving end of a line, only ever read: a serial device set to a
+// baud rate, 8N1, raw, and taken for exclusive use; on Linux also a
+// pseudo-terminal standing in for the display; or a recording: a file, a
+// pipe, or standard input ("-"). Each platform's twin implements it (a tty
+// through termios on Linux, a COM port through its DCB on Windows); the
+// monitor and the field finder share it.
+class ReceivingLine {
+ public:
+  ReceivingLine(ReceivingLine&& other) noexcept;
+  ReceivingLine& operator=(ReceivingLine&&) = delete;
+  ReceivingLine(const ReceivingLine&) = delete;
+  ~ReceivingLine();  // a device gets its settings back and is let go
+
+  // Opens SOURCE for reading at BAUD. CARRIES names what the line is for
+  // ("the bus"), in the refusal of the terminal the program runs in, whose
+  // settings and bytes are the operator's. Fails with the source and the
+  // system's reason.
+  static std::variant<ReceivingLine, std::string> open(const std::string& source, int baud,
+                                                       const std::string& carries);
+  // A new pseudo-terminal; its slave (path()) is what the sending tool opens
+  // as its serial device, and it is kept open here too, so the sending side
+  // may close and open it again without ending the line. Where the system
+  // has none, the refusal says what to use instead.
+  static std::variant<ReceivingLine, std::string> openPseudoTerminal();
+
+  const std::string& path() const { return path_; }
+  // A serial device or a pseudo-terminal: bytes are stamped as they arrive.
+  // A recording's bytes come as fast as they can be read.
+  bool carriesArrivalTimes() const { return live_; }
+
+  // Waits up to the timeout for bytes and appends them. False at the end of
+  // the input or when reading fails (error() then says why); a device has
+  // no end of its own, so its end is a failure: it hung up.
+  bool read(std::string& bytes, int timeoutMilliseconds);
+  // Seconds on the clock that never runs backwards: read right after read(),
+  // no earlier than the bytes arrived.
+  double now() const;
+  const std::optional<std::string>& error() const { return error_; }
+
+  // read(), each byte fed to the decoder with its arrival time, then the
+  // decoder told how long the line has been quiet.
+  bool receive(FrameDecoder& decoder, int timeoutMilliseconds);
+
+ private:
+  struct System;  // the platform's handles and the settings to put back
+  ReceivingLine(std::unique_ptr<System> system, std::string path);
+
+  std::unique_ptr<System> system_;
+  std::string path_;
+  bool live_ = false;
+  std::optional<std::string> error_;
+};
+
+}  // namespace kz417

@@ -1,0 +1,294 @@
+// The receiving end of a line on Windows: a COM port set through its DCB
+// and read for what it holds every millisecond, a file read as it is, and a
+// pipe or the console read on a thread of their own, since ReadFile on them
+// waits for as long as nothing comes.
+#include "platform/receiving_line.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/win32/serial_device.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace kz417 {
+namespace {
+
+// How often a COM port is looked at while nothing has come. A read that
+// waits for the first byte (ReadIntervalTimeout and the multiplier MAXDWORD)
+// is not returned at once by every driver (wine's waits out the whole
+// timeout), and an interval timeout rounds to the system's timer tick, which
+// would stamp a frame's bytes, 10 ms apart, as one bunch: a read that
+// returns at once, every millisecond, stamps each byte within about that
+// everywhere.
+constexpr LONGLONG portLookInterval = 10000;  // in 100 ns units: 1 ms
+
+// A name the operator gives a COM port by: "COM3", "com12", or "\\.\COM3"
+// as it stands.
+bool isComPortName(const std::string& name) {
+  if (name.rfind("\\\\.\\", 0) == 0) return true;
+  if (name.size() < 4) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return false;
+  return std::all_of(name.begin() + 3, name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The name as the command line gave it, in the system's code page.
+std::wstring widened(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string reason(const std::string& what, DWORD error) { return what + ": " + win32ErrorText(error); }
+
+double counterSeconds() {
+  static const double ticksPerSecond = [] {
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(frequency.QuadPart);
+  }();
+  LARGE_INTEGER count{};
+  QueryPerformanceCounter(&count);
+  return static_cast<double>(count.QuadPart) / ticksPerSecond;
+}
+
+// A pipe or the console: a thread waits in ReadFile and hands over what it
+// read. It may stay blocked there when the line is closed (nothing cuts a
+// console's or pipe's read short), so what it shares lives as long as the
+// thread does.
+struct BlockingReads {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::string pending;
+  bool ended = false;
+  DWORD failure = ERROR_SUCCESS;  // why the reads ended, when not at the end of the input
+};
+
+void readUntilTheEnd(HANDLE handle, const std::shared_ptr<BlockingReads>& reads) {
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    DWORD count = 0;
+    const BOOL read = ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr);
+    const DWORD error = read ? ERROR_SUCCESS : GetLastError();
+    std::lock_guard lock(reads->mutex);
+    if (count > 0) reads->pending.append(buffer.data(), count);
+    // A pipe whose writer closed it ends as a file does.
+    if (!read || count == 0) {
+      reads->ended = true;
+      if (error != ERROR_SUCCESS && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) reads->failure = error;
+    }
+    reads->arrived.notify_all();
+    if (reads->ended) return;
+  }
+}
+
+// 8 data bits, no parity, 1 stop bit, binary; no flow control, no byte
+// dropped or replaced, and DSR not needed for bytes to be taken.
+void setReceiver(DCB& dcb, int baud) {
+  dcb.BaudRate = static_cast<DWORD>(baud);
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  dcb.fBinary = TRUE;
+  dcb.fParity = FALSE;
+  dcb.fOutxCtsFlow = FALSE;
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  dcb.fErrorChar = FALSE;
+  dcb.fNull = FALSE;
+  dcb.fAbortOnError = FALSE;
+  if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE || dcb.fRtsControl == RTS_CONTROL_TOGGLE)
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  if (dcb.fDtrControl == DTR_CONTROL_HANDSHAKE) dcb.fDtrControl = DTR_CONTROL_ENABLE;
+}
+
+// What a driver may quietly not take.
+bool sameReceiver(const DCB& taken, const DCB& wanted) {
+  return taken.BaudRate == wanted.BaudRate && taken.ByteSize == wanted.ByteSize && taken.Parity == wanted.Parity &&
+         taken.StopBits == wanted.StopBits && taken.fOutxCtsFlow == wanted.fOutxCtsFlow &&
+         taken.fOutxDsrFlow == wanted.fOutxDsrFlow && taken.fOutX == wanted.fOutX && taken.fInX == wanted.fInX &&
+         taken.fNull == wanted.fNull;
+}
+
+}  // namespace
+
+struct ReceivingLine::System {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool closeAtEnd = true;  // standard input stays the process's
+  // A COM port: its settings before, put back at the end, and the read
+  // timeout last set.
+  std::optional<DCB> originalState;
+  std::optional<COMMTIMEOUTS> originalTimeouts;
+  HANDLE lookTimer = nullptr;  // the wait between two looks at a port
+  std::shared_ptr<BlockingReads> blockingReads;
+
+  ~System() {
+    if (lookTimer != nullptr) CloseHandle(lookTimer);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    if (originalTimeouts) SetCommTimeouts(handle, &*originalTimeouts);
+    if (originalState) SetCommState(handle, &*originalState);
+    if (closeAtEnd) CloseHandle(handle);
+  }
+};
+
+ReceivingLine::ReceivingLine(std::unique_ptr<System> system, std::string path)
+    : system_(std::move(system)), path_(std::move(path)) {}
+
+ReceivingLine::ReceivingLine(ReceivingLine&& other) noexcept
+    : system_(std::move(other.system_)),
+      path_(std::move(other.path_)),
+      live_(other.live_),
+      error_(std::move(other.error_)) {}
+
+ReceivingLine::~ReceivingLine() = default;
+
+std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& source, int baud,
+                                                             const std::string& carries) {
+  auto system = std::make_unique<System>();
+  if (source == "-") {
+    system->handle = GetStdHandle(STD_INPUT_HANDLE);
+    system->closeAtEnd = false;
+    if (system->handle == nullptr || system->handle == INVALID_HANDLE_VALUE)
+      return std::string("Cannot read standard input: there is none");
+  } else if (isComPortName(source)) {
+    // Read and write access, as the port's settings need; nothing is ever
+    // written. No sharing: two readers would each get part of the bytes.
+    system->handle = CreateFileW(comPortPath(source).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (system->handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      switch (comPortOpenFaultKind(error)) {
+        case LinkFaultKind::DeviceMissing:
+          return source + " is not there (" + win32ErrorText(error) +
+                 "): the Device Manager shows the COM ports present, under \"Ports (COM & LPT)\"";
+        case LinkFaultKind::InUse:
+          return source + " is in use by another program";
+        default:
+          return reason("Cannot open " + source, error);
+      }
+    }
+  } else {
+    const std::wstring path = widened(source);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return "Cannot read " + source + ": it is a folder";
+    system->handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (system->handle == INVALID_HANDLE_VALUE) return reason("Cannot open " + source, GetLastError());
+  }
+  HANDLE handle = system->handle;
+  const DWORD type = GetFileType(handle);
+  DCB original{};
+  original.DCBlength = sizeof original;
+  const bool comPort = type == FILE_TYPE_CHAR && GetCommState(handle, &original);
+  DWORD consoleMode = 0;
+  if (source != "-" && type == FILE_TYPE_CHAR && GetConsoleMode(handle, &consoleMode))
+    return source + " is the terminal this program runs in, not a serial device on " + carries +
+           " (\"-\" reads what is typed)";
+  if (isComPortName(source) && !comPort) return source + " is not a serial device";
+
+  ReceivingLine line(std::move(system), source);
+  System& opened = *line.system_;
+  if (comPort) {
+    line.live_ = true;
+    COMMTIMEOUTS timeouts{};
+    if (!GetCommTimeouts(handle, &timeouts)) return reason("Cannot read the settings of " + source, GetLastError());
+    opened.originalTimeouts = timeouts;
+    opened.originalState = original;
+    DCB wanted = original;
+    setReceiver(wanted, baud);
+    if (!SetCommState(handle, &wanted)) return reason("Cannot set up " + source, GetLastError());
+    DCB taken{};
+    taken.DCBlength = sizeof taken;
+    if (!GetCommState(handle, &taken)) return reason("Cannot read the settings of " + source, GetLastError());
+    if (!sameReceiver(taken, wanted))
+      return "Cannot set " + source + " to " + std::to_string(baud) + " baud 8N1 raw: the port keeps other settings";
+    // A read returns at once with what the port holds.
+    COMMTIMEOUTS prompt{};
+    prompt.ReadIntervalTimeout = MAXDWORD;
+    if (!SetCommTimeouts(handle, &prompt)) return reason("Cannot set up " + source, GetLastError());
+    // High resolution since Windows 10 1803; an older system's timer wakes at
+    // its tick, which only stamps bytes later.
+    opened.lookTimer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    if (opened.lookTimer == nullptr) opened.lookTimer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    // What arrived before the settings took was read at another speed.
+    PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR);
+  } else if (type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR) {
+    opened.blockingReads = std::make_shared<BlockingReads>();
+    HANDLE readHandle = handle;
+    // The thread's own handle, which it keeps while it waits in ReadFile.
+    if (opened.closeAtEnd) {
+      if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &readHandle, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        return reason("Cannot read " + source, GetLastError());
+      CloseHandle(handle);
+      opened.handle = INVALID_HANDLE_VALUE;
+    }
+    std::thread(readUntilTheEnd, readHandle, opened.blockingReads).detach();
+  }
+  return line;
+}
+
+std::variant<ReceivingLine, std::string> ReceivingLine::openPseudoTerminal() {
+  return std::string(
+      "--pty is for Linux: Windows has no pseudo-terminals. Listen on a second COM port wired to the first "
+      "(kz417-monitor COM4 while kz417-download sends on COM3), or on a null-modem pair of COM ports");
+}
+
+bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
+  System& system = *system_;
+  if (system.blockingReads) {
+    BlockingReads& reads = *system.blockingReads;
+    std::unique_lock lock(reads.mutex);
+    reads.arrived.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
+                           [&] { return !reads.pending.empty() || reads.ended; });
+    bytes += reads.pending;
+    const bool tookSome = !reads.pending.empty();
+    reads.pending.clear();
+    if (!reads.ended || tookSome) return true;
+    if (reads.failure != ERROR_SUCCESS) error_ = reason("Cannot read " + path_, reads.failure);
+    return false;
+  }
+  const double deadline = counterSeconds() + timeoutMilliseconds / 1000.0;
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    DWORD count = 0;
+    if (!ReadFile(system.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr)) {
+      const DWORD error = GetLastError();
+      if (!live_ && error == ERROR_HANDLE_EOF) return false;
+      error_ = reason("Cannot read " + path_, error);
+      return false;
+    }
+    if (count > 0) {
+      bytes.append(buffer.data(), count);
+      return true;
+    }
+    // A file's read comes back empty at its end, a port's when it holds
+    // nothing yet.
+    if (!live_) return false;
+    if (counterSeconds() >= deadline) return true;
+    LARGE_INTEGER due{};
+    due.QuadPart = -portLookInterval;
+    if (system.lookTimer != nullptr && SetWaitableTimer(system.lookTimer, &due, 0, nullptr, nullptr, FALSE))
+      WaitForSingleObject(system.lookTimer, INFINITE);
+    else
+      Sleep(1);
+  }
+}
+
+double ReceivingLine::now() const { return counterSeconds(); }
+
+}  // namespace kz417

@@ -1,0 +1,326 @@
+// kz417-fields.exe and kz417-monitor.exe under wine, as a Windows
+// technician runs them: the field finder on a recording and on a COM port
+// of the prefix linked to a pseudo-terminal whose far end talks as the bus
+// would; the monitor on such a port, judging the Linux tool's own download
+// and one whose pause was cut short.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/device_line.h"
+#include "e2e/fields_recording.h"
+#include "e2e/run_steps.h"
+#include "e2e/terminal_session.h"
+#include "link/download_frame.h"
+#include "support/pseudo_terminal_pair.h"
+#include "support/sentence_checksum.h"
+#include "wine_run.h"
+
+namespace kz417::testing {
+namespace {
+
+// Standard output is a text stream on Windows: lines end in CR LF.
+std::string withoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+void expectLines(const std::string& output, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
+}
+
+// The far end as a serial device is: raw, with no echo of what the bus
+// sends back onto it once the program has put its settings back.
+void setRaw(const DeviceLine& line) {
+  termios settings{};
+  tcgetattr(line.slave(), &settings);
+  cfmakeraw(&settings);
+  tcsetattr(line.slave(), TCSANOW, &settings);
+}
+
+speed_t speedOf(const DeviceLine& line) {
+  termios settings{};
+  tcgetattr(line.slave(), &settings);
+  return cfgetispeed(&settings);
+}
+
+// Runs COMMAND under wine on a thread while the test does its part, which
+// goes on until the run has ended or its own condition says stop.
+class BackgroundRun {
+ public:
+  explicit BackgroundRun(std::vector<std::string> command)
+      : result_(std::async(std::launch::async, [command = std::move(command)] { return runUnderWine(command, {}); })) {}
+  bool ended() { return result_.wait_for(0ms) == std::future_status::ready; }
+  WineResult result() { return result_.get(); }
+
+ private:
+  std::future<WineResult> result_;
+};
+
+TEST(WindowsFields, ARecordingGivesTheLinesOfTheLinuxBuild) {
+  TempDirectory directory;
+  const std::string path = directory.path() + "/boat.nmea";
+  std::ofstream(path, std::ios::binary) << recording();
+  const WineResult run = runUnderWine({windowsBuildFile("kz417-fields.exe"), "Z:" + path}, {});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  expectLines(withoutCarriageReturns(run.output), std::vector<std::string>(std::begin(recordingLines), std::end(recordingLines)));
+}
+
+TEST(WindowsFields, WhatCannotBeReadIsRefusedWithWhy) {
+  TempDirectory directory;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"COM29"}, "kz417-fields: COM29 is not there"},
+      {{"Z:" + directory.path()}, "kz417-fields: Cannot read Z:" + directory.path() + ": it is a folder"},
+      {{"Z:" + directory.path() + "/missing.nmea"}, "kz417-fields: Cannot open Z:" + directory.path() + "/missing.nmea: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> command{windowsBuildFile("kz417-fields.exe")};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const WineResult run = runUnderWine(command, {});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_EQ(run.output.rfind(c.said, 0), 0u) << run.output;
+  }
+}
+
+// Sentences now and then from the far end until the run has ended: bytes
+// that came before the program set the port up are discarded by it.
+void talkUntilEnded(DeviceLine& line, BackgroundRun& run, const std::string& sentences, speed_t* seen = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!run.ended() && std::chrono::steady_clock::now() < deadline) {
+    line.send(sentences);
+    if (seen != nullptr && speedOf(line) != B38400) *seen = speedOf(line);
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+TEST(WindowsFields, OnAComPortAtTheBaudAskedForOnlyReadAndSetBackAsFound) {
+  DeviceLine line;
+  setRaw(line);
+  PrefixComPort port(7, line.path());
+  const speed_t before = speedOf(line);  // a pseudo-terminal starts at 38400
+  BackgroundRun run({windowsBuildFile("kz417-fields.exe"), "--baud", "9600", "--seconds", "4", port.name()});
+  speed_t whileRunning = before;
+  talkUntilEnded(line, run, withChecksum("IIXDR,P,1.0132,B,BARO") + "\r\n" + withChecksum("SDDBT,40.7,f,12.4,M,6.7,F") + "\r\n",
+                 &whileRunning);
+  const WineResult result = run.result();
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  const std::string output = withoutCarriageReturns(result.output);
+  expectLines(output, {"IIXDR P 2     # 1.0132      pressure, bars (B), transducer BARO",
+                       "SDDBT 3       # 12.4        depth, metres"});
+  EXPECT_EQ(output.rfind("# COM7: ", 0), 0u) << output;
+  EXPECT_NE(output.find(", last seen "), std::string::npos) << "a port's sentences have an age\n" << output;
+  EXPECT_EQ(whileRunning, B9600);
+  EXPECT_EQ(speedOf(line), before) << "the port's settings put back";
+  EXPECT_EQ(line.settle(10ms), "") << "the bus is only read";
+}
+
+int rowHolding(TerminalSession& session, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (session.rowText(row).find(text) != std::string::npos) return row;
+  return 0;
+}
+
+// In a console: the table drawn in place through the console's own calls
+// (wine's console carries out no escape sequence), and Ctrl-C, which wine
+// hands to the console's control handler, ends it as on Linux.
+TEST(WindowsFields, LiveInTheConsoleTheTableIsRedrawnInPlaceAndCtrlCEndsIt) {
+  DeviceLine line;
+  PrefixComPort port(7, line.path());
+  const speed_t before = speedOf(line);
+  TerminalSession session(programUnderWine("kz417-fields.exe", {port.name()}));
+  auto talkUntil = [&](const std::string& sentence, const std::function<bool()>& condition) {
+    auto sentAt = std::chrono::steady_clock::now() - 1s;
+    return session.waitFor(
+        [&] {
+          if (std::chrono::steady_clock::now() - sentAt >= 100ms) {
+            line.send(sentence + "\r\n");
+            sentAt = std::chrono::steady_clock::now();
+          }
+          return condition();
+        },
+        30s);
+  };
+  const std::string depth = "SDDBT 3       # 12.4        depth, metres";
+  ASSERT_TRUE(talkUntil(withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"), [&] { return rowHolding(session, depth) > 0; }))
+      << session.screenDump();
+  const int depthRow = rowHolding(session, depth);
+  EXPECT_TRUE(session.waitForText(1, "# COM7: ")) << session.screenDump();
+  // A new value and a new address: the same block, drawn over itself.
+  ASSERT_TRUE(talkUntil(withChecksum("SDDBT,43.3,f,13.2,M,7.2,F") + "\r\n" + withChecksum("YXMTW,17.9,C"), [&] {
+    return rowHolding(session, "SDDBT 3       # 13.2        depth, metres") > 0 && rowHolding(session, "YXMTW 1       # 17.9") > 0;
+  })) << session.screenDump();
+  EXPECT_EQ(rowHolding(session, "SDDBT 3       # 13.2"), depthRow) << session.screenDump();
+  EXPECT_EQ(rowHolding(session, "12.4"), 0) << session.screenDump();
+  for (int row = 1; row <= 25; ++row) EXPECT_LE(session.rowText(row).size(), 79u) << session.rowText(row);
+
+  session.ctrl('c');
+  EXPECT_EQ(session.waitForExit(30s), 130) << session.screenDump();
+  EXPECT_EQ(speedOf(line), before) << "the port's settings put back";
+  EXPECT_NE(rowHolding(session, "SDDBT 3       # 13.2"), 0) << "what was seen stays on the screen";
+}
+
+// The keys typed at the console scroll a table taller than the window, as
+// on Linux; at the end the whole table is printed where the view stood.
+TEST(WindowsFields, InTheConsoleTheKeysScrollATallTableAndItIsPrintedWholeAtTheEnd) {
+  DeviceLine line;
+  PrefixComPort port(7, line.path());
+  SessionOptions options = programUnderWine("kz417-fields.exe", {port.name()});
+  options.rows = 10;
+  TerminalSession session(options);
+  // Summary, then for each address a blank, its heading and its fields:
+  // 1 + 4 + 4 + 4 = 13 lines, of which 8 fit above the line that says which.
+  const std::string sentences = withChecksum("HCHDM,238.5,M") + "\r\n" + withChecksum("GPHDT,274.0,T") + "\r\n" +
+                                withChecksum("YXMTW,17.9,C") + "\r\n";
+  auto sentAt = std::chrono::steady_clock::now() - 1s;
+  ASSERT_TRUE(session.waitFor(
+      [&] {
+        if (std::chrono::steady_clock::now() - sentAt >= 100ms) {
+          line.send(sentences);
+          sentAt = std::chrono::steady_clock::now();
+        }
+        return session.rowText(9) == "# lines 1-8 of 13: Up, Down, PgUp, PgDn, Home, End scroll; all at the end";
+      },
+      30s))
+      << session.screenDump();
+  EXPECT_EQ(session.rowText(3).rfind("# GPHDT: ", 0), 0u) << session.screenDump();
+
+  session.press(VTERM_KEY_END);
+  EXPECT_TRUE(session.waitFor([&] {
+    return session.rowText(2).rfind("# HCHDM: ", 0) == 0 &&
+           session.rowText(8) == "YXMTW 2       # C           C: degrees Celsius" &&
+           session.rowText(9).rfind("# lines 6-13 of 13: ", 0) == 0;
+  })) << session.screenDump();
+  session.press(VTERM_KEY_UP);
+  EXPECT_TRUE(session.waitFor([&] { return session.rowText(9).rfind("# lines 5-12 of 13: ", 0) == 0; }))
+      << session.screenDump();
+  session.press(VTERM_KEY_PAGEUP);
+  EXPECT_TRUE(session.waitFor([&] { return session.rowText(9).rfind("# lines 1-8 of 13: ", 0) == 0; }))
+      << session.screenDump();
+
+  session.ctrl('c');
+  EXPECT_EQ(session.waitForExit(30s), 130) << session.screenDump();
+  EXPECT_EQ(rowHolding(session, "# lines "), 0) << session.screenDump();
+  EXPECT_NE(rowHolding(session, "YXMTW 1       # 17.9        water temperature"), 0) << session.screenDump();
+  EXPECT_NE(rowHolding(session, "YXMTW 2       # C           C: degrees Celsius"), 0) << session.screenDump();
+}
+
+// Carries what the Linux tool sends on one pseudo-terminal to the far end
+// of another, as a null-modem cable between two serial ports would: bytes
+// are only ever late, never early.
+class NullModem {
+ public:
+  explicit NullModem(DeviceLine& to) : to_(to) {
+    openPseudoTerminalPair(master_, path_, slave_);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0) continue;
+        char bytes[256];
+        const ssize_t count = ::read(master_, bytes, sizeof bytes);
+        if (count > 0) to_.send(std::string_view(bytes, static_cast<std::size_t>(count)));
+      }
+    });
+  }
+  ~NullModem() {
+    stop_ = true;
+    thread_.join();
+    close(master_);
+    close(slave_);
+  }
+  NullModem(const NullModem&) = delete;
+  NullModem& operator=(const NullModem&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  DeviceLine& to_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The monitor has set the port up once it runs at the download line's speed.
+void waitUntilListening(DeviceLine& line) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (speedOf(line) != B4800 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(speedOf(line), B4800) << "the monitor did not set its port up";
+  // What arrived before the set-up was discarded after it; a moment more.
+  std::this_thread::sleep_for(200ms);
+}
+
+TEST(WindowsMonitor, OnAComPortTheLinuxToolsDownloadIsGood) {
+  DeviceLine line;
+  PrefixComPort port(8, line.path());
+  NullModem cable(line);
+  BackgroundRun monitor({windowsBuildFile("kz417-monitor.exe"), "--downloads", "1", "--tolerance", "0.009", port.name()});
+  waitUntilListening(line);
+  const WineResult sent = runWithoutTerminal({KZ417_LINUX_TOOL, "--com1", cable.path(), "--send", "1 INBOD 1"}, {});
+  ASSERT_EQ(sent.exitStatus, 0) << sent.output;
+  const WineResult result = monitor.result();
+  const std::string output = withoutCarriageReturns(result.output);
+  EXPECT_EQ(output.rfind("Listening on COM8\n", 0), 0u) << output;
+  // A frame's bytes on one line, what they mean on the next.
+  EXPECT_NE(output.find("  download 1 frame 1: 24 30 49 4E 42 4F 44 01 31 7E\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("  download 1 frame 10: 24 30 49 4E 42 4F 44 01 31 66\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("slot 1, check byte right, after 0.1"), std::string::npos) << output;
+  EXPECT_NE(output.find("Download 1: memory location 1, address field $INBOD (standard sentence),\n"
+                        "    comma count 1\n"
+                        "  frames: 10 of 10, consistent\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("SHORT"), std::string::npos) << output;
+  EXPECT_NE(output.find("  damage: none\n  verdict: good\n"), std::string::npos) << output;
+  EXPECT_EQ(result.exitStatus, 0) << output;
+}
+
+TEST(WindowsMonitor, OnAComPortAPauseCutShortIsNotGood) {
+  DeviceLine line;
+  PrefixComPort port(8, line.path());
+  BackgroundRun monitor({windowsBuildFile("kz417-monitor.exe"), "--downloads", "1", port.name()});
+  waitUntilListening(line);
+  // The INBOD download in slot 1, each pause counted from the byte before
+  // it was written, so that none comes out short but the one before frame
+  // 6, cut from 0.1 s to 0.02 s.
+  const std::string download = inbodSlot1Download();
+  for (std::size_t i = 0; i < download.size(); ++i) {
+    const bool cut = i == 5 * downloadFrameLength;
+    const double pause = cut ? 0.02 : pauseBeforeByte(static_cast<int>(i % downloadFrameLength));
+    std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+    line.send(download.substr(i, 1));
+  }
+  const WineResult result = monitor.result();
+  const std::string output = withoutCarriageReturns(result.output);
+  EXPECT_EQ(result.exitStatus, 3) << output;
+  EXPECT_NE(output.find("  frames: 10 of 10, consistent\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("  pauses: SHORT before frame 6 byte 1: a pause of 0.100 s was at most 0.0"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("  verdict: NOT GOOD\n"), std::string::npos) << output;
+}
+
+TEST(WindowsMonitor, PtyIsRefusedWithWhatToUseInstead) {
+  const WineResult run = runUnderWine({windowsBuildFile("kz417-monitor.exe"), "--pty"}, {});
+  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_NE(run.output.find("kz417-monitor: --pty is for Linux: Windows has no pseudo-terminals. Listen on a second COM "
+                            "port wired to the first"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("null-modem pair of COM ports"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace kz417::testing
