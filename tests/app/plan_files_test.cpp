@@ -8,45 +8,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <ctime>
 #include <fstream>
 #include <regex>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/plan_files.h"
-#include "plan/definition_list.h"
-#include "sentence/definition_line.h"
+#include "app/record_files.h"
 
 namespace kz417 {
 namespace {
 
-// A directory of its own for each test, removed with what it holds.
-class Scratch {
- public:
-  Scratch() {
-    char name[] = "/tmp/kz417-plan-XXXXXX";
-    path_ = mkdtemp(name) ? name : "";
-  }
-  ~Scratch() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  std::string file(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-SentenceDefinition definitionOf(const char* line) { return *readDefinitionLine(line).value; }
+using testing::contentsOf;
+using testing::definitionOf;
+using testing::planOf;
+using testing::Scratch;
+using testing::write;
 
 TEST(RecordFile, AppendsEachEntryWithTimeDeviceAndOutcome) {
   Scratch scratch;
@@ -86,88 +64,10 @@ TEST(RecordFile, AppendsEachEntryWithTimeDeviceAndOutcome) {
   EXPECT_EQ(definitionLine(plan.definitions[1]), "6 PHLV 6");
 }
 
-std::unique_ptr<RecordFile> openRecord(const std::string& path) {
-  CommandLine devices;
-  devices.com1Device = "/dev/ttyUSB0";
-  devices.com1Named = true;
-  auto opened = RecordFile::open(path, devices);
-  if (!std::holds_alternative<std::unique_ptr<RecordFile>>(opened)) {
-    ADD_FAILURE() << std::get<std::string>(opened);
-    return nullptr;
-  }
-  return std::move(std::get<std::unique_ptr<RecordFile>>(opened));
-}
-
-void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// The record read as a plan: its lines, or why it is refused.
-std::vector<std::string> planOf(const std::string& path) {
-  const DefinitionList plan = readPlanText(contentsOf(path), "record");
-  if (!plan.refusal.empty()) return {plan.refusal};
-  std::vector<std::string> lines;
-  for (const auto& definition : plan.definitions) lines.push_back(definitionLine(definition));
-  return lines;
-}
+std::unique_ptr<RecordFile> openRecord(const std::string& path) { return testing::openRecord(path, "/dev/ttyUSB0"); }
 
 const DownloadOutcome sent{DownloadOutcome::Kind::SentNotConfirmed, {}};
 const std::string goodComment = "# 2026-12-25T11:02:20+01:00  /dev/ttyUSB0  good\n";
-
-TEST(RecordFile, AnEntryStartsOnALineOfItsOwn) {
-  const struct {
-    const char* name;
-    std::string before;
-    std::string kept;  // what stands before the new entry afterwards
-    std::vector<std::string> plan;
-  } cases[] = {
-      // Notepad saves the last line without its line end.
-      {"a definition without a line end", "3 INBOD 1\n" + goodComment + "5 SDDBT 3",
-       "3 INBOD 1\n" + goodComment + "5 SDDBT 3\n", {"3 INBOD 1", "5 SDDBT 3", "4 IIMTW 2"}},
-      {"a comment without a line end", "3 INBOD 1\n# checked", "3 INBOD 1\n# checked\n", {"3 INBOD 1", "4 IIMTW 2"}},
-      {"CR LF", "3 INBOD 1\r\n", "3 INBOD 1\r\n", {"3 INBOD 1", "4 IIMTW 2"}},
-      {"CR alone", "3 INBOD 1\r", "3 INBOD 1\r", {"3 INBOD 1", "4 IIMTW 2"}},
-      {"empty", "", "", {"4 IIMTW 2"}},
-      // A definition cut short would make the record no plan at all.
-      {"a line no plan can read", "3 INBOD 1\n" + goodComment + "4 IIM",
-       "3 INBOD 1\n" + goodComment + "# 4 IIM   (a line cut short, kept as a comment)\n", {"3 INBOD 1", "4 IIMTW 2"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Scratch scratch;
-    const std::string path = scratch.file("rec.txt");
-    write(path, c.before);
-    openRecord(path)->recordDownload(definitionOf("4 IIMTW 2"), 1, sent);
-    const std::string text = contentsOf(path);
-    EXPECT_EQ(text.substr(0, c.kept.size()), c.kept);
-    EXPECT_TRUE(text.substr(c.kept.size()).starts_with("4 IIMTW 2\n# ")) << text;
-    EXPECT_EQ(planOf(path), c.plan);
-  }
-}
-
-// A laptop that dies while an entry is written leaves any part of it.
-// Whatever part, one more entry appended by the tool leaves a record that
-// reads as a plan holding every entry that was whole.
-TEST(RecordFile, ARecordCutAnywhereInItsLastEntryStaysAPlan) {
-  Scratch scratch;
-  const std::string path = scratch.file("rec.txt");
-  const std::string whole = "3 INBOD 1\n" + goodComment;
-  const std::string last = "10 IIMTW 207\n# 2026-12-25T11:04:00+01:00  /dev/ttyUSB0  sent, not confirmed\n";
-  for (const char* next : {"10 SDDBT 3", "5 SDDBT 3"}) {
-    for (std::size_t cut = 0; cut <= last.size(); ++cut) {
-      SCOPED_TRACE(std::string(next) + ", cut after " + std::to_string(cut) + " bytes");
-      write(path, whole + last.substr(0, cut));
-      openRecord(path)->recordDownload(definitionOf(next), 1, sent);
-      const std::vector<std::string> plan = planOf(path);
-      ASSERT_FALSE(plan.empty());
-      ASSERT_FALSE(plan.front().starts_with("record:")) << plan.front() << "\n" << contentsOf(path);
-      EXPECT_EQ(plan.front(), "3 INBOD 1");
-      EXPECT_EQ(plan.back(), next);
-      // The cut entry, where it was whole.
-      if (cut == last.size() && std::string(next) != "10 SDDBT 3") {
-        EXPECT_EQ(plan, (std::vector<std::string>{"3 INBOD 1", "10 IIMTW 207", next}));
-      }
-    }
-  }
-}
 
 // A disk that fills up midway: the file takes the first bytes of the entry,
 // then no more (a file size limit stands in for the full disk here).
@@ -200,8 +100,9 @@ TEST(RecordFile, AnEntryThatCannotBeWrittenWholeIsCutOffAndSaysSo) {
 }
 
 // Editors save by writing a new file and renaming it over the old one; a
-// record may be deleted too. The entries go where the path leads.
-TEST(RecordFile, EntriesGoWhereThePathLeadsAfterAnEditorSaved) {
+// record may be deleted too. The entries go where the path leads (the
+// rename that both platforms allow in tests/app/record_file_test.cpp).
+TEST(RecordFile, EntriesFollowARenameOverTheRecordAndItsDeletion) {
   Scratch scratch;
   const std::string path = scratch.file("rec.txt");
   auto record = openRecord(path);
