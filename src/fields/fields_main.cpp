@@ -203,9 +203,17 @@ int run(int argc, char** argv) {
   double drawnAt = -ageRefresh;
   bool changed = true;
 
+  // Only what is shown is kept, so that a bound on the table never drops
+  // a sentence named or planned for others of a busy bus.
+  auto wanted = [&](const std::string& address) {
+    if (planFile) return concernsPlan(plan, address);
+    return view.only.empty() || std::any_of(view.only.begin(), view.only.end(),
+                                            [&](const std::string& word) { return namesAddress(word, address); });
+  };
   auto takeSentences = [&] {
     const double now = elapsed();
     for (const ReadSentence& sentence : reader.take()) {
+      if (!wanted(sentence.address)) continue;
       table.add(sentence, now);
       changed = true;
     }

@@ -40,10 +40,13 @@ Answer valueAnswer(const std::string& value, const std::string& meaning) {
 
 Answer notOnTheBus(std::string why) { return {true, false, "not on this bus: " + std::move(why)}; }
 
+// Talker and sentence type: five characters, not beginning with P.
+bool hasTalker(std::string_view address) { return address.size() == 5 && address.front() != 'P'; }
+
 // The same sentence from other talkers: the address is likely a slip.
 std::string otherTalkers(const std::string& address, const FieldTable& table) {
   std::vector<std::string> others;
-  if (address.size() == 5 && address.front() != 'P') {
+  if (hasTalker(address)) {
     for (const auto& [seen, entry] : table.entries())
       if (seen != address && namesAddress(address.substr(2), seen)) others.push_back(seen);
   }
@@ -114,6 +117,13 @@ Answer answerFor(const SentenceDefinition& planned, const FieldTable& table, con
 }
 
 }  // namespace
+
+bool concernsPlan(const std::vector<SentenceDefinition>& plan, std::string_view address) {
+  return std::any_of(plan.begin(), plan.end(), [&](const SentenceDefinition& planned) {
+    const std::string_view wanted = planned.address;
+    return wanted == address || (hasTalker(wanted) && namesAddress(wanted.substr(2), address));
+  });
+}
 
 PlanCheck checkPlan(const std::vector<SentenceDefinition>& plan, const FieldTable& table, const ReaderCounts& counts,
                     const PlanView& view) {

@@ -4,6 +4,7 @@
 // location, whether the display will find a value there, and why not.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fields/field_table.h"
@@ -28,6 +29,11 @@ struct PlanCheck {
   // something in each.
   bool everyValue = true;
 };
+
+// Whether the check looks at sentences of this address: a planned one, or
+// the same sentence type from another talker. A table of only these never
+// fills up with the rest of a busy bus.
+bool concernsPlan(const std::vector<SentenceDefinition>& plan, std::string_view address);
 
 PlanCheck checkPlan(const std::vector<SentenceDefinition>& plan, const FieldTable& table, const ReaderCounts& counts,
                     const PlanView& view);

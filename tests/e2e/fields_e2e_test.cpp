@@ -113,6 +113,26 @@ TEST(FieldsRecording, StandardInputTheSame) {
   expectLines(finished.out, recordingLines, std::size(recordingLines));
 }
 
+// The table keeps a bounded number of addresses; a busy bus (or one read
+// at the wrong speed) brings more. What is named or planned is kept all the
+// same.
+TEST(FieldsRecording, WhatIsNamedOrPlannedIsKeptOnABusOfManyAddresses) {
+  TempDirectory directory;
+  const std::string path = directory.path() + "/busy.nmea";
+  std::string bytes;
+  for (int i = 0; i < 1100; ++i) bytes += withChecksum("Q" + std::to_string(10000 + i) + ",1") + "\r\n";
+  bytes += withChecksum("SDDBT,40.7,f,12.4,M,6.7,F") + "\r\n";
+  std::ofstream(path, std::ios::binary) << bytes;
+  const Finished named = runFields({path, "DBT"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("\nSDDBT 3       # 12.4        depth, metres\n"), std::string::npos) << named.out;
+  const std::string plan = directory.path() + "/boat.txt";
+  std::ofstream(plan, std::ios::binary) << "3 SDDBT 3\n";
+  const Finished checked = runFields({"--plan", plan, path});
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("\n3 SDDBT 3       # 12.4        depth, metres\n"), std::string::npos) << checked.out;
+}
+
 struct CommandLineCase {
   const char* name;
   std::vector<std::string> arguments;
