@@ -57,6 +57,19 @@ const CompanionProgram program{"kz417-monitor", usage, "pg:n:qt:hV", options};
 
 int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
 
+// What a serial device's receive path adds to the arrival times, as far as
+// the system shows it, and what the verdict takes where it shows nothing.
+std::string receiveLatencyText(const std::optional<LatencyTimer>& timer) {
+  const std::string allowed = std::to_string(static_cast<int>(toleratedLatencyTimer * 1000)) + " ms";
+  if (!timer) return "The system shows no latency timer for this device: the verdict allows for one of " + allowed + ".";
+  const int milliseconds = timer->milliseconds;
+  std::string text = "The adapter's latency timer is " + std::to_string(milliseconds) + " ms (" + timer->setting + ").";
+  if (milliseconds > toleratedLatencyTimer * 1000)
+    text += " That is more than the " + allowed + " the verdict allows for: late reads may make kept pauses look short.";
+  if (milliseconds > 1) text += " For monitoring, 1 ms judges pauses more finely: echo 1 | sudo tee " + timer->setting;
+  return text;
+}
+
 int run(int argc, char** argv) {
   bool pty = false;
   bool quiet = false;
@@ -114,6 +127,7 @@ int run(int argc, char** argv) {
     std::printf("Listening on %s\n", line.path().c_str());
   } else {
     std::printf("Listening on %s\n", line.path() == "-" ? "standard input" : line.path().c_str());
+    if (line.carriesArrivalTimes()) std::printf("%s\n", fitLine(receiveLatencyText(line.latencyTimer()), 2).c_str());
   }
   // Each line as soon as it is told, for whoever reads along through a
   // pipe (Windows' C library buffers a "line buffered" stream whole).

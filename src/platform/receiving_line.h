@@ -18,6 +18,14 @@ inline bool knownReceivingBaud(int baud) {
   return false;
 }
 
+// A USB serial adapter holds received bytes back until its latency timer
+// runs out (16 ms by default on common adapters), then hands them over
+// together: every stamp taken on this side is that much later.
+struct LatencyTimer {
+  int milliseconds = 0;
+  std::string setting;  // where the system shows it, and where root sets it
+};
+
 // The receiving end of a line, only ever read: a serial device set to a
 // baud rate, 8N1, raw, and taken for exclusive use; on Linux also a
 // pseudo-terminal standing in for the display; or a recording: a file, a
@@ -47,6 +55,10 @@ class ReceivingLine {
   // A serial device or a pseudo-terminal: bytes are stamped as they arrive.
   // A recording's bytes come as fast as they can be read.
   bool carriesArrivalTimes() const { return live_; }
+  // The receive path's own delay, where the system shows it: a serial
+  // device's latency timer. None for a pseudo-terminal, a recording, or a
+  // device whose driver shows none.
+  const std::optional<LatencyTimer>& latencyTimer() const { return latencyTimer_; }
 
   // Waits up to the timeout for bytes and appends them. False at the end of
   // the input or when reading fails (error() then says why); a device has
@@ -68,6 +80,7 @@ class ReceivingLine {
   std::unique_ptr<System> system_;
   std::string path_;
   bool live_ = false;
+  std::optional<LatencyTimer> latencyTimer_;
   std::optional<std::string> error_;
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/terminal_session.h"
+#include "support/pseudo_terminal_pair.h"
 
 namespace kz417::testing {
 namespace {
@@ -344,6 +345,24 @@ TEST(Monitor, JudgesWhatTheRealToolSendsToItsPseudoTerminal) {
     EXPECT_EQ(output.find("SHORT"), std::string::npos) << output;
     EXPECT_NE(output.find("  damage: none\n  verdict: good\n"), std::string::npos) << output;
   }
+}
+
+// Given a serial device, the monitor says what its receive path adds to the
+// arrival times, where the system shows it; a pseudo-terminal's driver
+// shows no latency timer, and the monitor says what the verdict takes.
+TEST(Monitor, SaysWhatItKnowsOfTheReceivePathsLatency) {
+  int master = -1;
+  int slave = -1;
+  std::string path;
+  openPseudoTerminalPair(master, path, slave);
+  ASSERT_GE(master, 0);
+  close(slave);
+  Monitor monitor({path});
+  EXPECT_TRUE(monitor.waitForOutput("Listening on " + path +
+                                    "\nThe system shows no latency timer for this device:\n"
+                                    "  the verdict allows for one of 16 ms.\n"))
+      << monitor.output();
+  close(master);
 }
 
 // A sender of the test's own, which keeps every pause (each measured from

@@ -3,16 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/receiving_line.h"
+
 namespace kz417 {
 
-// A USB serial adapter holds received bytes back until its latency timer
-// runs out (16 ms by default on common adapters) and then hands them over
-// together; Linux shows that timer in sysfs for the common drivers.
-struct LatencyTimer {
-  int milliseconds = 0;
-  std::string setting;  // the file that shows it, and sets it when root writes to it
-};
-
+// Linux shows a USB serial adapter's latency timer in sysfs for the common
+// drivers (LatencyTimer, platform/receiving_line.h).
+//
 // The latency timer behind DEVICE (a path under /dev, or a link to one such
 // as a /dev/serial/by-id name), looked up below SYSFS; none where the
 // system shows none (a built-in serial port, a pseudo-terminal).

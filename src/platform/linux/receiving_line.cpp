@@ -1,10 +1,9 @@
 // The receiving end of a line on Linux: a tty set through termios, a
 // pseudo-terminal of our own, or any other readable file, waited on with
-// poll.
+// the wait that a stop signal cuts short (termination.h).
 #include "platform/receiving_line.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,8 +17,10 @@
 #include "link/link_fault.h"
 #include "platform/linux/clock.h"
 #include "platform/linux/device_open_fault.h"
+#include "platform/linux/latency_timer.h"
 #include "platform/linux/own_terminal.h"
 #include "platform/linux/receiver_settings.h"
+#include "platform/linux/termination.h"
 
 namespace kz417 {
 namespace {
@@ -65,6 +66,7 @@ ReceivingLine::ReceivingLine(ReceivingLine&& other) noexcept
     : system_(std::move(other.system_)),
       path_(std::move(other.path_)),
       live_(other.live_),
+      latencyTimer_(std::move(other.latencyTimer_)),
       error_(std::move(other.error_)) {}
 
 ReceivingLine::~ReceivingLine() = default;
@@ -106,6 +108,7 @@ std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& 
   line.system_->original = original;
   // Every byte as it came off the line.
   if (auto failed = setUpReceiver(fd, source, speedOf(baud), std::to_string(baud) + " baud 8N1 raw")) return *failed;
+  line.latencyTimer_ = findLatencyTimer(source);
   return line;
 }
 
@@ -131,18 +134,10 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openPseudoTerminal() {
 
 bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
   const int fd = system_->fd;
-  pollfd ready{fd, POLLIN, 0};
-  const int polled = poll(&ready, 1, timeoutMilliseconds);
-  if (polled < 0) {
-    if (errno == EINTR) return true;
-    error_ = reason("Cannot read " + path_, errno);
-    return false;
-  }
-  if (polled == 0) return true;
-  if ((ready.revents & POLLNVAL) != 0) {
-    error_ = "Cannot read " + path_ + ": not open";
-    return false;
-  }
+  // Cut short by a stop signal as every wait of the three programs is: a
+  // Ctrl-C that comes just before the wait ends it at once too.
+  const double deadline = now() + timeoutMilliseconds / 1000.0;
+  if (waitForInputUnlessTerminated(fd, deadline) != InputWait::Ready) return true;
   std::array<char, 4096> buffer{};
   const ssize_t count = ::read(fd, buffer.data(), buffer.size());
   if (count == 0) {

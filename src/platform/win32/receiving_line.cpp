@@ -151,6 +151,7 @@ ReceivingLine::ReceivingLine(ReceivingLine&& other) noexcept
     : system_(std::move(other.system_)),
       path_(std::move(other.path_)),
       live_(other.live_),
+      latencyTimer_(std::move(other.latencyTimer_)),
       error_(std::move(other.error_)) {}
 
 ReceivingLine::~ReceivingLine() = default;
