@@ -19,9 +19,7 @@ TEST(LatencyTimer, ShownBehindTheTtysOwnNameAndNowhereElse) {
   ASSERT_NE(mkdtemp(scratch), nullptr);
   const fs::path root = scratch;
   fs::create_directories(root / "dev/serial/by-id");
-  std::ofstream(root / "dev/ttyUSB1");
-  std::ofstream(root / "dev/ttyS0");
-  std::ofstream(root / "dev/ttyUSB2");
+  for (const char* device : {"dev/ttyUSB1", "dev/ttyS0", "dev/ttyUSB2"}) std::ofstream(root / device) << "";
   fs::create_symlink("../../ttyUSB1", root / "dev/serial/by-id/usb-Maker_Adapter-if00-port0");
   const fs::path timer = root / "sys/class/tty/ttyUSB1/device/latency_timer";
   fs::create_directories(timer.parent_path());
