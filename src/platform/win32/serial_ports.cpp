@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace kz417 {
 
@@ -48,12 +49,20 @@ std::vector<std::string> registeredPorts() {
   return names;
 }
 
-// Port name to friendly name ("USB Serial Port (COM3)") for the devices of
-// the Ports class that are present.
-std::map<std::string, std::string> friendlyNames() {
-  std::map<std::string, std::string> names;
+// What the Ports device class knows of a port.
+struct PortDevice {
+  std::string friendlyName;  // "USB Serial Port (COM3)"
+  bool bluetooth = false;
+};
+
+// Port name to what the Ports device class knows of it, for the devices
+// that are present. Bluetooth's serial links are enumerated by Bluetooth:
+// their instance IDs begin with BTHENUM, whatever the language of their
+// friendly names.
+std::map<std::string, PortDevice> portDevices() {
+  std::map<std::string, PortDevice> ports;
   HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-  if (devices == INVALID_HANDLE_VALUE) return names;
+  if (devices == INVALID_HANDLE_VALUE) return ports;
   SP_DEVINFO_DATA device{};
   device.cbSize = sizeof device;
   for (DWORD index = 0; SetupDiEnumDeviceInfo(devices, index, &device); ++index) {
@@ -67,14 +76,18 @@ std::map<std::string, std::string> friendlyNames() {
                        type == REG_SZ;
     RegCloseKey(key);
     if (!named) continue;
+    PortDevice& port = ports[narrow(portName)];
     wchar_t friendly[256] = {};
     if (SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
                                           reinterpret_cast<BYTE*>(friendly), sizeof friendly - sizeof(wchar_t),
                                           nullptr))
-      names[narrow(portName)] = narrow(friendly);
+      port.friendlyName = narrow(friendly);
+    wchar_t instance[512] = {};
+    if (SetupDiGetDeviceInstanceIdW(devices, &device, instance, 511, nullptr))
+      port.bluetooth = std::wstring_view(instance).substr(0, 8) == L"BTHENUM\\";
   }
   SetupDiDestroyDeviceInfoList(devices);
-  return names;
+  return ports;
 }
 
 // COM2 before COM10: by the name's letters, then its number.
@@ -90,11 +103,14 @@ bool byPortOrder(const ComPortEntry& a, const ComPortEntry& b) {
 }  // namespace
 
 std::vector<ComPortEntry> findComPorts() {
-  const std::map<std::string, std::string> friendly = friendlyNames();
+  const std::map<std::string, PortDevice> known = portDevices();
   std::vector<ComPortEntry> ports;
   for (const std::string& name : registeredPorts()) {
-    const auto found = friendly.find(name);
-    ports.push_back({name, found != friendly.end() ? found->second : ""});
+    const auto found = known.find(name);
+    if (found == known.end())
+      ports.push_back({name, "", false});
+    else
+      ports.push_back({name, found->second.friendlyName, found->second.bluetooth});
   }
   return ports;
 }
@@ -119,6 +135,7 @@ const char* const defaultCom2Device = "COM2";
 const std::string_view devicePathPrefix = "\\\\.\\";
 
 std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present) {
+  std::erase_if(present, [](const ComPortEntry& port) { return port.bluetooth; });
   std::sort(present.begin(), present.end(), byPortOrder);
   const std::array<std::string, 2> own = {"COM1", "COM2"};
   const auto isPresent = [&](const std::string& name) {

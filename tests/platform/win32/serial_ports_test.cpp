@@ -50,5 +50,18 @@ TEST(DefaultComPorts, COM1AndCOM2WherePresentElseTheNextPortsInTheListingsOrder)
   }
 }
 
+// A laptop's Bluetooth serial links come before the USB adapter in the
+// listing, and in any language.
+TEST(DefaultComPorts, ABluetoothLinkIsNeverADefault) {
+  const std::vector<ComPortEntry> present = {
+      {"COM3", "Standard Serial over Bluetooth link (COM3)", true},
+      {"COM4", "Serielle Standardverbindung \xc3\xbc" "ber Bluetooth (COM4)", true},
+      {"COM5", "USB Serial Port (COM5)", false},
+  };
+  EXPECT_EQ(defaultComPorts(present), (std::array<std::string, 2>{"COM5", ""}));
+  EXPECT_EQ(defaultComPorts({{"COM1", "Standard Serial over Bluetooth link (COM1)", true}, {"COM6", "", false}}),
+            (std::array<std::string, 2>{"COM6", ""}));
+}
+
 }  // namespace
 }  // namespace kz417
