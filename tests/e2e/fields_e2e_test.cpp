@@ -308,6 +308,29 @@ TEST(FieldsOnADevice, ATableTallerThanTheWindowScrollsAndIsPrintedWholeAtTheEnd)
       << describeTermios(session.currentTermios());
 }
 
+// Stopped with Ctrl-Z and brought back with fg, the program finds the
+// terminal as the shell left it, waiting for Enter: the keys scroll all the
+// same.
+TEST(FieldsOnADevice, TheKeysStillScrollOnceTheShellHadTheTerminal) {
+  DeviceLine line;
+  SessionOptions options;
+  options.program = KZ417_FIELDS_BINARY;
+  options.arguments = {line.path()};
+  options.rows = 6;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("HCHDM,238.5,M") + "\r\n" + withChecksum("GPHDT,274.0,T"),
+                        [&] { return session.rowText(5).rfind("# lines 1-4 of 9: ", 0) == 0; }))
+      << session.screenDump();
+  session.setTermios(session.initialTermios());
+  session.press(VTERM_KEY_END);
+  EXPECT_TRUE(session.waitFor([&] { return session.rowText(5).rfind("# lines 6-9 of 9: ", 0) == 0; }))
+      << session.screenDump();
+  session.sendSignal(SIGTERM);
+  EXPECT_EQ(session.waitForExit(), 128 + SIGTERM) << session.screenDump();
+  EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()));
+}
+
 // kz417-fields DEVICE DBT MWV: only those, whatever else the bus carries.
 TEST(FieldsOnADevice, OnlyTheSentencesNamed) {
   DeviceLine line;

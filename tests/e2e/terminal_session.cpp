@@ -426,6 +426,10 @@ termios TerminalSession::currentTermios() {
   return settings;
 }
 
+void TerminalSession::setTermios(const termios& settings) {
+  if (slave_ >= 0) tcsetattr(slave_, TCSANOW, &settings);
+}
+
 bool sameTermios(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&

@@ -154,6 +154,9 @@ class TerminalSession {
   // The pseudo-terminal's settings before the program started and now.
   const termios& initialTermios() const { return initialTermios_; }
   termios currentTermios();
+  // Sets them as another program on the terminal would (a shell after the
+  // program was stopped).
+  void setTermios(const termios& settings);
 
  private:
   bool pump(Timeout timeout);  // reads output; true if any came

@@ -21,6 +21,7 @@ namespace kz417 {
 struct ViewTerminal::State {
   int keyboard = -1;                  // the terminal opened for its keys, or -1
   std::optional<termios> original;    // its settings before
+  termios forKeys{};                  // the settings the keys are read with
   TerminalKeys decoder;
 };
 
@@ -29,7 +30,7 @@ namespace {
 // The terminal for the keys, set up; -1 where none can be read. A
 // program in the background would be stopped by changing its terminal's
 // settings, so it reads no keys.
-int openKeyboard(bool standardInputIsTheSource, std::optional<termios>& original) {
+int openKeyboard(bool standardInputIsTheSource, std::optional<termios>& original, termios& forKeys) {
   if (standardInputIsTheSource && isatty(STDIN_FILENO) == 1) return -1;
   const int fd = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -43,6 +44,7 @@ int openKeyboard(bool standardInputIsTheSource, std::optional<termios>& original
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
+  forKeys = settings;
   if (tcsetattr(fd, TCSANOW, &settings) != 0) {
     ::close(fd);
     original.reset();
@@ -58,7 +60,7 @@ ViewTerminal::ViewTerminal(std::unique_ptr<State> state) : state_(std::move(stat
 std::unique_ptr<ViewTerminal> ViewTerminal::open(bool standardInputIsTheSource) {
   if (isatty(STDOUT_FILENO) != 1) return nullptr;
   auto state = std::make_unique<State>();
-  state->keyboard = openKeyboard(standardInputIsTheSource, state->original);
+  state->keyboard = openKeyboard(standardInputIsTheSource, state->original, state->forKeys);
   return std::unique_ptr<ViewTerminal>(new ViewTerminal(std::move(state)));
 }
 
@@ -92,6 +94,12 @@ int ViewTerminal::columns() const { return windowSize().ws_col; }
 std::vector<Key> ViewTerminal::keys() {
   std::vector<Key> keys;
   if (state_->keyboard < 0) return keys;
+  // Stopped with Ctrl-Z and brought back with fg, the run finds the
+  // terminal as the shell left it, waiting for Enter and echoing.
+  termios now{};
+  if (tcgetattr(state_->keyboard, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) != 0 &&
+      tcgetpgrp(state_->keyboard) == getpgrp())
+    tcsetattr(state_->keyboard, TCSANOW, &state_->forKeys);
   std::array<char, 256> bytes{};
   for (;;) {
     const ssize_t count = ::read(state_->keyboard, bytes.data(), bytes.size());
