@@ -50,7 +50,8 @@ const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
 TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
   Scratch scratch;
   const std::string record = scratch.file("boat1.txt");
-  { std::ofstream(record) << "# boat 1\n"; }  // kept: a record is appended to
+  // Kept, as Notepad saved it: a record is appended to, its last line ended.
+  { std::ofstream(record, std::ios::binary) << "# boat 1\r\n5 SDDBT 3"; }
   ComPortLine line(6);
   const double started = steadyClockSeconds();
   const WineResult sent = runTool({"--com1", line.name(), "--send", "3 inbod 1", "--record", windowsPath(record)});
@@ -75,13 +76,15 @@ TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
 
   // Appended after what was there, in lines of their own.
   const std::string kept = contentsOf(record);
-  EXPECT_TRUE(std::regex_match(kept, std::regex("# boat 1\n3 INBOD 1\n" + stamp + line.name() + "  sent, not confirmed\n")))
+  EXPECT_TRUE(std::regex_match(
+      kept, std::regex("# boat 1\r\n5 SDDBT 3\n3 INBOD 1\n" + stamp + line.name() + "  sent, not confirmed\n")))
       << kept;
 
   // Read back on Windows, the record is the plan of the next boat.
   const WineResult plan = runTool({"--plan", windowsPath(record), "--dry-run"});
   EXPECT_EQ(plan.exitStatus, 0) << plan.output;
-  EXPECT_EQ(plan.output, asWindowsText(hexLines("3 INBOD 1", expected)));
+  EXPECT_EQ(plan.output, asWindowsText(hexLines("5 SDDBT 3", downloadOf(5, {83, 68, 68, 66, 84, 3, 51})) +
+                                       hexLines("3 INBOD 1", expected)));
 }
 
 // In a console, as a technician runs it by hand: Ctrl-C typed in the
