@@ -28,9 +28,13 @@ namespace {
 // is not returned at once by every driver (wine's waits out the whole
 // timeout), and an interval timeout rounds to the system's timer tick, which
 // would stamp a frame's bytes, 10 ms apart, as one bunch: a read that
-// returns at once, every millisecond, stamps each byte within about that
-// everywhere.
-constexpr LONGLONG portLookInterval = 10000;  // in 100 ns units: 1 ms
+// returns at once, every millisecond while bytes come, stamps each byte
+// within about that everywhere. A line quiet for a while is looked at less
+// often: the first byte after a silence has nothing before it to be judged
+// from, so a later stamp costs nothing there.
+constexpr LONGLONG busyLookInterval = 10000;    // in 100 ns units: 1 ms
+constexpr LONGLONG quietLookInterval = 100000;  // 10 ms
+constexpr double quietAfter = 0.25;             // seconds without a byte
 
 // A name the operator gives a COM port by: "COM3", "com12", or "\\.\COM3"
 // as it stands.
@@ -133,6 +137,7 @@ struct ReceivingLine::System {
   std::optional<DCB> originalState;
   std::optional<COMMTIMEOUTS> originalTimeouts;
   HANDLE lookTimer = nullptr;  // the wait between two looks at a port
+  double lastArrival = -1e9;   // when the port last held bytes
   std::shared_ptr<BlockingReads> blockingReads;
 
   ~System() {
@@ -275,6 +280,7 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
     }
     if (count > 0) {
       bytes.append(buffer.data(), count);
+      system.lastArrival = counterSeconds();
       return true;
     }
     // A file's read comes back empty at its end, a port's when it holds
@@ -282,7 +288,7 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
     if (!live_) return false;
     if (counterSeconds() >= deadline) return true;
     LARGE_INTEGER due{};
-    due.QuadPart = -portLookInterval;
+    due.QuadPart = counterSeconds() - system.lastArrival < quietAfter ? -busyLookInterval : -quietLookInterval;
     if (system.lookTimer != nullptr && SetWaitableTimer(system.lookTimer, &due, 0, nullptr, nullptr, FALSE))
       WaitForSingleObject(system.lookTimer, INFINITE);
     else
