@@ -19,6 +19,7 @@
 
 #include "busy_pacer.h"
 #include "download_pacing.h"
+#include "field_finder_memory.h"
 #include "line_recorder.h"
 #include "link/frame_decoder.h"
 #include "process_usage.h"
@@ -29,6 +30,9 @@
 
 #ifndef KZ417_BINARY
 #define KZ417_BINARY ""
+#endif
+#ifndef KZ417_FIELDS_BINARY
+#define KZ417_FIELDS_BINARY ""
 #endif
 
 namespace kz417::bench {
@@ -41,6 +45,7 @@ constexpr double idleSeconds = 2;  // waiting at a question  // downloads of the
 
 struct Options {
   std::string program = KZ417_BINARY;
+  std::string fieldsProgram = KZ417_FIELDS_BINARY;
   int downloads = 20;
   int startups = 10;
   std::string arrivalsFile;  // every byte's arrival, for a closer look
@@ -65,6 +70,7 @@ struct Figures {
   std::vector<double> startupSeconds;
   long peakKib = 0;
   long startupMaxRssKib = 0;
+  FieldFinderMemory fieldFinder;
   bool fineProcessorClock = false;
   bool realTimeRecorder = false;
   bool screensLean = true;
@@ -339,6 +345,7 @@ int report(const Options& options, const Figures& figures) {
   const bool startupMet = startup.median < 0.020;
   const bool memoryMet = figures.peakKib > 0 && figures.peakKib < 8L * 1024;
   const bool decodedMet = figures.goodDownloads == options.downloads && figures.judgedDownloads == options.downloads;
+  const bool fieldsMemoryMet = figures.fieldFinder.ended && figures.fieldFinder.peakKib < 8L * 1024;
 
   std::printf("\nkz417-bench: %d downloads, %d start-ups, %ld processors online%s\n", options.downloads,
               options.startups, sysconf(_SC_NPROCESSORS_ONLN),
@@ -376,9 +383,13 @@ int report(const Options& options, const Figures& figures) {
               static_cast<double>(figures.startupMaxRssKib) / 1024);
   std::printf("  %-40s%37d/%2d  %-26s %s\n", "downloads the display takes as whole", figures.goodDownloads,
               figures.judgedDownloads, "all", verdict(decodedMet));
+  std::printf("  %-40s%40.2f  %-26s %s\n", "kz417-fields peak, a day's capture (MiB)",
+              static_cast<double>(figures.fieldFinder.peakKib) / 1024, "< 8 MiB, VmHWM", verdict(fieldsMemoryMet));
+  std::printf("  %-40s%40s\n", "  bytes read, addresses in them",
+              (std::to_string(figures.fieldFinder.bytes) + ", " + std::to_string(figures.fieldFinder.addresses)).c_str());
   const bool all = neverShort && medianMet && p99Met && downloadMet && loadMet && keysMet && figures.screensLean &&
                    figures.idleBytes == 0 &&
-                   startupMet && memoryMet && decodedMet;
+                   startupMet && memoryMet && decodedMet && fieldsMemoryMet;
   std::printf("\n%s\n", all ? "Every goal met." : "A goal was MISSED.");
   return all ? 0 : 1;
 }
@@ -386,7 +397,8 @@ int report(const Options& options, const Figures& figures) {
 constexpr const char* usage =
     "Usage: kz417-bench [--program PATH] [--downloads N] [--startups N] [--arrivals FILE]\n"
     "Runs kz417-download in a pseudo-terminal with a second one as its COM1 and\n"
-    "measures pacing, processor time, terminal output, start-up and memory.\n"
+    "measures pacing, processor time, terminal output, start-up and memory; then\n"
+    "kz417-fields' memory over a day's capture of ever new addresses.\n"
     "--arrivals FILE writes every byte's arrival time on the line as CSV.\n";
 
 int run(int argc, char** argv) {
@@ -438,6 +450,7 @@ int run(int argc, char** argv) {
   measureStartups(options, line, figures);
   measureTypicalRun(options, line, recorder, figures);
   measureDownloads(options, line, recorder, pacerLine, pacerRecorder, figures);
+  figures.fieldFinder = measureFieldFinderMemory(options.fieldsProgram);
   figures.realTimeRecorder = recorder.realTime();
   if (!options.arrivalsFile.empty()) {
     if (FILE* file = std::fopen(options.arrivalsFile.c_str(), "w")) {
