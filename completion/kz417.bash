@@ -93,7 +93,14 @@ _kz417_complete() {
   local IFS=$'\n'
   case $wanted in
     DEVICE | PATH)
-      COMPREPLY=($(compgen -W "$(_kz417_devices "$1")" -- "$current"))
+      local devices
+      devices=$(_kz417_devices "$1")
+      # A name alone is the device of that name under /dev, as the status
+      # bar shows it: "--com1 tty" goes on as ttyUSB0, not as a path.
+      if [[ -n $current && $current != /* ]]; then
+        devices=$(printf '%s\n' "$devices" | sed -n 's|^/dev/\([^/]*\)$|\1|p')
+      fi
+      COMPREPLY=($(compgen -W "$devices" -- "$current"))
       ;;
     RECORDING)
       compopt -o filenames 2>/dev/null

@@ -64,6 +64,9 @@ expect "$devices" "$scratch/kz417-download" --com1 ''
 expect $'/dev/ttyS0\n/dev/ttyUSB1' "$scratch/kz417-download" --simulate --com2 /dev/tty
 expect '/dev/serial/by-id/usb-Example_Serial_B2-if00-port0' "$scratch/kz417-download" --com2 = /dev/serial/by-id/usb-E
 expect "$devices" "$scratch/kz417-download" --com2 =
+# A name alone, as --com1 takes it: the devices right under /dev by name.
+expect $'ttyS0\nttyUSB1' "$scratch/kz417-download" --com1 tty
+expect 'ttyUSB1' "$scratch/kz417-download" --com2 = ttyU
 # What kz417-monitor and kz417-fields read is a serial device or a
 # recording; kz417-download reads nothing of the kind.
 mkdir "$scratch/empty" "$scratch/recordings"
