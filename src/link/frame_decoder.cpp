@@ -464,7 +464,8 @@ std::string describePauses(const DownloadVerdict& verdict) {
     text += "  pauses: kept; a pause cut by more than " + milliseconds(verdict.unseenCut) + " would have shown\n";
     if (verdict.pausesBlind > 0) {
       text += "  pauses: but at " + std::to_string(verdict.pausesBlind) +
-              " of them a 10 ms cut could hide in the sender's slack or late reads\n";
+              " of them a 10 ms cut could hide in the sender's slack\n"
+              "    or late reads\n";
     }
   } else if (verdict.pausesBlind > 0) {
     text += "  pauses: none seen short; on this line a cut of up to " + milliseconds(verdict.unseenCut) +

@@ -610,9 +610,13 @@ TEST(FrameDecoder, TheStatedLimitHolds) {
     EXPECT_NE(text.find("  pauses: kept; a pause cut by more than "), std::string::npos) << text;
     if (kept.pausesBlind > 0) {
       // A coarse clock's long pauses are slack for the pauses after them.
-      EXPECT_NE(text.find(" of them a 10 ms cut could hide in the sender's slack or late reads\n"),
+      EXPECT_NE(text.find(" of them a 10 ms cut could hide in the sender's slack\n    or late reads\n"),
                 std::string::npos)
           << text;
+      // Told on a terminal of 80 columns, as every other line of a verdict.
+      std::size_t start = 0;
+      for (std::size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+        EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
       continue;
     }
     for (int cutByte : {6, 10, 21, 56, 61, 96, 100}) {
