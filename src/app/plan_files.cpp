@@ -51,6 +51,13 @@ std::variant<std::unique_ptr<RecordFile>, std::string> RecordFile::open(const st
                                                                          const CommandLine& options) {
   FileHandle file{};
   if (auto problem = openForAppending(path, file)) return "cannot append to the record " + path + ": " + *problem;
+  // Entries in UTF-8 behind UTF-16 would leave a file that neither Notepad
+  // nor a plan can read. Opened first: a FIFO is refused before any read.
+  std::string start;
+  if (!readWholeFile(path, start, 2) && startsAsUtf16(start)) {
+    closeFile(file);
+    return "cannot append to the record " + path + ": " + std::string(utf16Refusal);
+  }
   if (auto problem = keepDirectoryEntry(path)) {
     closeFile(file);
     return "cannot keep the record " + path + " on the disk: " + *problem;

@@ -34,16 +34,18 @@ DefinitionList readDefinitions(const std::vector<DefinitionSource>& sources) {
   return list;
 }
 
+bool startsAsUtf16(std::string_view start) {
+  // Notepad's "Unicode" is UTF-16 with a byte-order mark; other editors
+  // write UTF-16 without one, in which an ASCII character comes with a zero
+  // byte.
+  return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF") ||
+         (start.size() >= 2 && (start[0] == '\0') != (start[1] == '\0'));
+}
+
 DefinitionList readPlanText(std::string_view text, std::string_view fileName) {
-  // Notepad's "UTF-8 with BOM" starts so; its "Unicode" is UTF-16, with a
-  // byte-order mark, and other editors write UTF-16 without one, in which
-  // an ASCII character comes with a zero byte.
+  // Notepad's "UTF-8 with BOM" starts so.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-                     (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'));
-  if (utf16)
-    return {{}, std::string(fileName) +
-                    ": the file is in UTF-16 (Notepad calls it \"Unicode\"): save it as UTF-8 or ANSI and give it again"};
+  if (startsAsUtf16(text)) return {{}, std::string(fileName) + ": " + std::string(utf16Refusal)};
 
   std::vector<DefinitionSource> sources;
   int lineNumber = 0;

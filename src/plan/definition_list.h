@@ -42,4 +42,10 @@ DefinitionList readDefinitions(const std::vector<DefinitionSource>& sources);
 // is refused with the words to save it otherwise.
 DefinitionList readPlanText(std::string_view text, std::string_view fileName);
 
+// Whether a file that starts so is in UTF-16 (Notepad's "Unicode"), which
+// neither a plan nor a record can be, and what to do about it.
+bool startsAsUtf16(std::string_view start);
+inline constexpr std::string_view utf16Refusal =
+    "the file is in UTF-16 (Notepad calls it \"Unicode\"): save it as UTF-8 or ANSI and give it again";
+
 }  // namespace kz417

@@ -54,6 +54,45 @@ TEST(RecordFile, AnEntryStartsOnALineOfItsOwn) {
   }
 }
 
+// Notepad's "Unicode" is UTF-16: an entry in UTF-8 behind it would leave a
+// file that neither Notepad nor a plan reads. Refused before anything is
+// sent, the file as it was.
+TEST(RecordFile, OneInUtf16IsRefusedAndLeftAsItWas) {
+  const std::string entry = "3 INBOD 1\r\n# 2026-12-25T11:02:20+01:00  COM3  good\r\n";
+  std::string littleEndian;
+  std::string bigEndian;
+  for (char c : entry) {
+    littleEndian += {c, '\0'};
+    bigEndian += {'\0', c};
+  }
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"with Notepad's byte-order mark", "\xFF\xFE" + littleEndian},
+      {"big-endian, with its mark", "\xFE\xFF" + bigEndian},
+      {"without a mark", littleEndian},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    const std::string path = scratch.file("rec.txt");
+    write(path, c.text);
+    auto opened = RecordFile::open(path, CommandLine{});
+    ASSERT_TRUE(std::holds_alternative<std::string>(opened));
+    EXPECT_EQ(std::get<std::string>(opened),
+              "cannot append to the record " + path +
+                  ": the file is in UTF-16 (Notepad calls it \"Unicode\"): save it as UTF-8 or ANSI and give it again");
+    EXPECT_EQ(contentsOf(path), c.text);
+  }
+  // UTF-8 with Notepad's byte-order mark is a record as any other.
+  Scratch scratch;
+  const std::string path = scratch.file("rec.txt");
+  write(path, "\xEF\xBB\xBF" + entry);
+  openRecord(path)->recordDownload(definitionOf("4 IIMTW 2"), 1, sent);
+  EXPECT_EQ(planOf(path), (std::vector<std::string>{"3 INBOD 1", "4 IIMTW 2"}));
+}
+
 // A laptop that dies while an entry is written leaves any part of it.
 // Whatever part, one more entry appended by the tool leaves a record that
 // reads as a plan holding every entry that was whole.
