@@ -8,7 +8,6 @@
 namespace kz417 {
 namespace {
 
-constexpr std::size_t valueWidth = 12;
 // "3 SDDBT 3       # 12.4": the table's columns behind "3 ".
 constexpr std::size_t planValueColumn = valueColumn + 2;
 

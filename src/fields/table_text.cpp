@@ -7,7 +7,6 @@ namespace kz417 {
 namespace {
 
 constexpr std::size_t definitionWidth = valueColumn - 2;
-constexpr std::size_t valueWidth = 12;
 
 std::string counted(long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);

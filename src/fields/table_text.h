@@ -38,6 +38,8 @@ bool namesAddress(std::string_view word, std::string_view address);
 inline constexpr std::size_t lineWidth = 79;
 // The column where a definition line's value begins, behind "SDDBT 3       # ".
 inline constexpr std::size_t valueColumn = 16;
+// The value's column is this wide, the meaning behind it.
+inline constexpr std::size_t valueWidth = 12;
 // Where a heading or another comment goes on: under its first word.
 inline constexpr std::size_t commentIndent = 4;
 
