@@ -21,6 +21,11 @@ GivenDefinitions readGivenDefinitions(const CommandLine& options) {
     const TextFileRead plan = readTextFile(options.planFile, largestPlanSize);
     if (!plan.read()) return {{}, plan.problem, 1};
     list = readPlanText(plan.text, options.planFile);
+    // Empty, all comments, or the wrong file (kz417-fields' table, whose
+    // lines lack a memory location, is refused by line): a dry run would
+    // pass it in silence and the dialogue would start with nothing typed.
+    if (list.refusal.empty() && list.definitions.empty())
+      list.refusal = options.planFile + " holds no definition: one a line, such as 3 INBOD 1";
   } else {
     std::vector<DefinitionSource> sources;
     for (const std::string& definition : options.sendDefinitions)

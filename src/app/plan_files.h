@@ -13,7 +13,7 @@ namespace kz417 {
 
 // The definitions that --plan or --send give, read and checked; or why
 // they cannot be used, with the exit status for it (1: the plan cannot be
-// read, 2: a definition is refused).
+// read, 2: a definition is refused, or the plan holds none).
 struct GivenDefinitions {
   std::vector<SentenceDefinition> definitions;
   std::string refusal;

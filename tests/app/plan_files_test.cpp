@@ -172,6 +172,40 @@ TEST(RecordFile, ThePlanFileThatCannotBeReadSaysWhy) {
   EXPECT_FALSE(readTextFile(largest, largestPlanSize).read());
 }
 
+// A plan with nothing to download is a mistake (an empty file, one all
+// comments, a record of downloads the display never took): refused as a
+// refused line is, before a dry run says nothing or the dialogue starts.
+TEST(GivenDefinitions, APlanHoldingNoDefinitionIsRefused) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"blank lines from Notepad", "\xEF\xBB\xBF\r\n  \r\n\t"},
+      {"comments only", "# boat 2\r\n# to do"},
+      {"a record of a download not taken", "# 3 INBOD 1\n# 2026-12-24T09:15:40+01:00  /dev/ttyUSB0  not good\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    CommandLine options;
+    options.planFile = scratch.file("plan.txt");
+    write(options.planFile, c.text);
+    const GivenDefinitions given = readGivenDefinitions(options);
+    EXPECT_TRUE(given.definitions.empty());
+    EXPECT_EQ(given.refusal, options.planFile + " holds no definition: one a line, such as 3 INBOD 1");
+    EXPECT_EQ(given.exitStatus, 2);
+  }
+  Scratch scratch;
+  CommandLine options;
+  options.planFile = scratch.file("plan.txt");
+  write(options.planFile, "# boat 2\r\n6 PHLV 6");
+  const GivenDefinitions given = readGivenDefinitions(options);
+  EXPECT_EQ(given.refusal, "");
+  ASSERT_EQ(given.definitions.size(), 1u);
+  EXPECT_EQ(definitionLine(given.definitions[0]), "6 PHLV 6");
+}
+
 TEST(LocalIsoTime, TheOffsetInItsExtendedForm) {
   const char* saved = std::getenv("TZ");
   const std::string savedZone = saved ? saved : "";
