@@ -4,7 +4,8 @@
 # man, the changelog's version that of the package, and lintian with no
 # error and no warning. Then the Windows zip in build-windows (cross-compiled
 # with mingw-w64, as tools/windows.sh builds and tests it), checked to hold
-# the program and the licence. Prints the two packages' paths last.
+# the three programs, README-Windows.txt and the licence. Prints the two
+# packages' paths last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -44,7 +45,7 @@ rm -f build-windows/kz417-download-*.zip
 (cd build-windows && timeout 600 cpack -G ZIP >/dev/null)
 zip=$(ls build-windows/kz417-download-*.zip)
 contents=$(cmake -E tar tf "$zip")
-for member in kz417-download.exe LICENSE README.md; do
+for member in kz417-download.exe kz417-fields.exe kz417-monitor.exe README-Windows.txt LICENSE README.md; do
   if ! grep -q "/$member\$" <<<"$contents"; then
     printf '%s holds no %s:\n%s\n' "$zip" "$member" "$contents" >&2
     exit 1
