@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,11 +61,41 @@ speed_t speedOf(const DeviceLine& line) {
 class BackgroundRun {
  public:
   explicit BackgroundRun(std::vector<std::string> command)
-      : result_(std::async(std::launch::async, [command = std::move(command)] { return runUnderWine(command, {}); })) {}
+      : result_(std::async(std::launch::async, [this, command = std::move(command)] {
+          WineResult result = runUnderWine(command, {}, 60s, [this](const std::string& piece) { told(piece); });
+          {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+          }
+          changed_.notify_all();
+          return result;
+        })) {}
   bool ended() { return result_.wait_for(0ms) == std::future_status::ready; }
+  // Waits until what the program has told so far holds TEXT (line ends as
+  // "\n"); false if it ended without, or at the deadline.
+  bool waitForOutput(const std::string& text, Timeout timeout = 30s) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] { return holds(text) || finished_; });
+    return holds(text);
+  }
   WineResult result() { return result_.get(); }
 
  private:
+  void told(const std::string& piece) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      output_ += withoutCarriageReturns(piece);
+    }
+    changed_.notify_all();
+  }
+  bool holds(const std::string& text) const { return output_.find(text) != std::string::npos; }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string output_;  // so far, without carriage returns
+  bool finished_ = false;
+  // Last: the run's thread uses the members above, and destroying the
+  // future waits for that thread.
   std::future<WineResult> result_;
 };
 
@@ -254,13 +286,12 @@ class NullModem {
   std::thread thread_;
 };
 
-// The monitor has set the port up once it runs at the download line's speed.
-void waitUntilListening(DeviceLine& line) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (speedOf(line) != B4800 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+// The monitor says it listens once it has set the port up and discarded
+// what had arrived before: only then is the download sent, all of it seen.
+// The port's speed changes before that discarding, so it cannot tell.
+void waitUntilListening(BackgroundRun& monitor, const DeviceLine& line, const PrefixComPort& port) {
+  ASSERT_TRUE(monitor.waitForOutput("Listening on " + port.name() + "\n")) << "the monitor did not set its port up";
   ASSERT_EQ(speedOf(line), B4800) << "the monitor did not set its port up";
-  // What arrived before the set-up was discarded after it; a moment more.
-  std::this_thread::sleep_for(200ms);
 }
 
 TEST(WindowsMonitor, OnAComPortTheLinuxToolsDownloadIsGood) {
@@ -268,7 +299,7 @@ TEST(WindowsMonitor, OnAComPortTheLinuxToolsDownloadIsGood) {
   PrefixComPort port(8, line.path());
   NullModem cable(line);
   BackgroundRun monitor({windowsBuildFile("kz417-monitor.exe"), "--downloads", "1", "--tolerance", "0.009", port.name()});
-  waitUntilListening(line);
+  waitUntilListening(monitor, line, port);
   const WineResult sent = runWithoutTerminal({KZ417_LINUX_TOOL, "--com1", cable.path(), "--send", "1 INBOD 1"}, {});
   ASSERT_EQ(sent.exitStatus, 0) << sent.output;
   const WineResult result = monitor.result();
@@ -292,7 +323,7 @@ TEST(WindowsMonitor, OnAComPortAPauseCutShortIsNotGood) {
   DeviceLine line;
   PrefixComPort port(8, line.path());
   BackgroundRun monitor({windowsBuildFile("kz417-monitor.exe"), "--downloads", "1", port.name()});
-  waitUntilListening(line);
+  waitUntilListening(monitor, line, port);
   // The INBOD download in slot 1, each pause counted from the byte before
   // it was written, so that none comes out short but the one before frame
   // 6, cut from 0.1 s to 0.02 s.

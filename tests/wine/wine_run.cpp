@@ -71,14 +71,15 @@ bool waitUntilConsoleReady(TerminalSession& session, Timeout timeout) {
 }
 
 WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
-                        Timeout timeout) {
+                        Timeout timeout, const OutputWatcher& watcher) {
   std::vector<std::string> underWine{KZ417_BINARY};
   underWine.insert(underWine.end(), command.begin(), command.end());
-  return runWithoutTerminal(underWine, extraEnvironment, timeout);
+  return runWithoutTerminal(underWine, extraEnvironment, timeout, watcher);
 }
 
 WineResult runWithoutTerminal(const std::vector<std::string>& command,
-                              const std::vector<std::string>& extraEnvironment, Timeout timeout) {
+                              const std::vector<std::string>& extraEnvironment, Timeout timeout,
+                              const OutputWatcher& watcher) {
   std::vector<std::string> argumentStrings = command;
   std::vector<std::string> environmentStrings{"PATH=/usr/local/bin:/usr/bin:/bin"};
   for (const std::string& entry : wineEnvironment()) environmentStrings.push_back(entry);
@@ -112,9 +113,10 @@ WineResult runWithoutTerminal(const std::vector<std::string>& command,
       if (poll(&ready, 1, static_cast<int>(std::min<long>(left.count(), 20))) > 0) {
         std::array<char, 4096> bytes{};
         const ssize_t count = ::read(output[0], bytes.data(), bytes.size());
-        if (count > 0)
+        if (count > 0) {
           result.output.append(bytes.data(), static_cast<std::size_t>(count));
-        else if (count == 0 || errno != EINTR)
+          if (watcher) watcher(std::string(bytes.data(), static_cast<std::size_t>(count)));
+        } else if (count == 0 || errno != EINTR)
           open = false;  // wine's services may keep it open; the exit still counts
       }
     } else {

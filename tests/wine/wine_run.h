@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -54,15 +55,20 @@ struct WineResult {
   std::string output;             // standard output and error
 };
 
+// Given each piece of the output as soon as it is read, for a test that
+// waits on what a program still running has told.
+using OutputWatcher = std::function<void(const std::string& piece)>;
+
 // Runs `wine PROGRAM ARGUMENTS...` without a terminal (standard input on
 // /dev/null), so with no console, and reads its standard output and error,
 // for at most the timeout.
 WineResult runUnderWine(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment,
-                        Timeout timeout = 60s);
+                        Timeout timeout = 60s, const OutputWatcher& watcher = {});
 // The same for a Linux program (COMMAND's first word its path), in wine's
 // environment.
 WineResult runWithoutTerminal(const std::vector<std::string>& command,
-                              const std::vector<std::string>& extraEnvironment, Timeout timeout = 60s);
+                              const std::vector<std::string>& extraEnvironment, Timeout timeout = 60s,
+                              const OutputWatcher& watcher = {});
 
 // COM<number> of the wine prefix (dosdevices/com<number>) linked to DEVICE,
 // for as long as it lives.
