@@ -59,15 +59,11 @@ struct ReceivingLine::System {
   }
 };
 
+// Defined where System is whole, each member moved as it is.
 ReceivingLine::ReceivingLine(std::unique_ptr<System> system, std::string path)
     : system_(std::move(system)), path_(std::move(path)) {}
 
-ReceivingLine::ReceivingLine(ReceivingLine&& other) noexcept
-    : system_(std::move(other.system_)),
-      path_(std::move(other.path_)),
-      live_(other.live_),
-      latencyTimer_(std::move(other.latencyTimer_)),
-      error_(std::move(other.error_)) {}
+ReceivingLine::ReceivingLine(ReceivingLine&&) noexcept = default;
 
 ReceivingLine::~ReceivingLine() = default;
 
