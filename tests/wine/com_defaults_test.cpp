@@ -39,7 +39,9 @@ TEST(WindowsComDefaults, TheStatusBarNamesThePortsPresentAndNoneForAPortWithNoth
     PresentComPorts ports(c.present);
     TerminalSession session(toolUnderWine({}));
     ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
-    EXPECT_EQ(session.rowText(25), std::string("Enter 'QUIT' to exit") + std::string(31, ' ') + c.notice);
+    // The whole row at once: the console may hand it over in pieces.
+    const std::string statusBar = std::string("Enter 'QUIT' to exit") + std::string(31, ' ') + c.notice;
+    EXPECT_TRUE(session.waitFor([&] { return session.rowText(25) == statusBar; })) << session.screenDump();
     answer(session, "quit");
     EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
   }
