@@ -336,7 +336,8 @@ TEST(FieldsOnADevice, OnlyTheSentencesNamed) {
   DeviceLine line;
   SessionOptions options;
   options.program = KZ417_FIELDS_BINARY;
-  options.arguments = {line.path(), "dbt", "MWV"};
+  // As typed: in lower case, or with the "$" a sentence begins with.
+  options.arguments = {line.path(), "dbt", "$MWV"};
   TerminalSession session(options);
   ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
   const std::string sentences = withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n" +
