@@ -391,10 +391,10 @@ void FrameDecoder::closeDownload() {
 
 std::string fitLine(std::string_view line, std::size_t indent) {
   std::string text;
-  while (line.size() > lineWidth) {
+  while (line.size() > reportLineWidth) {
     // Where the line reads best broken: between two fields (two blanks),
     // after a comma, colon or semicolon, or else at a blank.
-    const std::string_view head = line.substr(0, lineWidth + 1);
+    const std::string_view head = line.substr(0, reportLineWidth + 1);
     std::size_t cut = head.rfind("  ");
     std::size_t resume = cut + 2;
     if (cut == std::string_view::npos || cut <= indent) {

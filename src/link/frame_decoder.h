@@ -161,10 +161,11 @@ class FrameDecoder {
 // product code.
 std::string describeDefinition(int slot, const FramePayload& payload);
 
-// Every line the monitor and the --simulate report print fits this.
-inline constexpr std::size_t lineWidth = 80;
+// Every line the monitor and the --simulate report print fits this: they
+// are printed once, never redrawn in place, so the last column serves too.
+inline constexpr std::size_t reportLineWidth = 80;
 
-// LINE broken where it reads best into lines of lineWidth at most, each
+// LINE broken where it reads best into lines of reportLineWidth at most, each
 // after the first indented by INDENT blanks; no newline at the end.
 std::string fitLine(std::string_view line, std::size_t indent);
 
