@@ -177,6 +177,16 @@ TEST(WindowsFileNames, ANameBeyondTheSystemsCodePageIsFoundAndShownAsItIs) {
       << session.screenDump();
 }
 
+// A file with no end (a device, here the one wine's Z: drive shows) is
+// read up to the bound of a plan and refused, not read on.
+TEST(WindowsPlan, AFileWithNoEndIsRefusedAtThePlanBound) {
+  const WineResult run = runTool({"--plan", "Z:/dev/zero", "--dry-run"});
+  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_EQ(run.output.rfind("kz417-download: cannot read Z:/dev/zero: it holds more than 1 MiB, far more than any plan", 0),
+            0u)
+      << run.output;
+}
+
 TEST(WindowsRecord, OneThatCannotBeOpenedForAppendingIsRefusedBeforeAnythingIsSent) {
   Scratch scratch;
   ComPortLine line(6);
