@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -17,6 +18,10 @@
 namespace kz417 {
 namespace {
 
+// When signalAfter last sent its signal, on the monotonic clock: a busy
+// machine may give the sender the processor long after its delay.
+std::atomic<double> signalSentAt{0.0};
+
 // Sends SIGNAL to this process after a while, from a thread that blocks it,
 // so that it lands on the waiting main thread.
 void signalAfter(int signal, std::chrono::milliseconds delay) {
@@ -25,6 +30,7 @@ void signalAfter(int signal, std::chrono::milliseconds delay) {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::this_thread::sleep_for(delay);
+    signalSentAt = MonotonicClock().now();
     kill(getpid(), signal);
   });
   sender.detach();
@@ -38,9 +44,10 @@ void signalAfter(int signal, std::chrono::milliseconds delay) {
   signalAfter(signal, std::chrono::milliseconds(50));
   MonotonicClock clock;
   const double start = clock.now();
-  // Soon is well under a second: the key wait looked at the terminal only
-  // every second, a wait that missed the signal would last a minute.
-  const auto soon = [&] { return clock.now() - start < 0.05 + 0.8; };
+  // Soon is well under a second after the signal was sent: the key wait
+  // looked at the terminal only every second, a wait that missed the
+  // signal would last a minute.
+  const auto soon = [&] { return clock.now() - signalSentAt < 0.8; };
   if (keyWait) {
     int keys[2];
     if (pipe(keys) != 0) std::_Exit(2);
