@@ -21,12 +21,13 @@
 #include "platform/companion_program.h"
 #include "platform/receiving_line.h"
 #include "platform/text_files.h"
+#include "platform/usage_texts.h"
 #include "platform/view_terminal.h"
 
 namespace kz417 {
 namespace {
 
-constexpr const char* usage =
+const std::string usage = std::string(
     "Usage: kz417-fields [OPTION]... SOURCE [SENTENCE]...\n"
     "  or:  kz417-fields --plan FILE [OPTION]... SOURCE\n"
     "Read the NMEA 0183 sentences of a boat's instruments and show, for each data\n"
@@ -38,9 +39,7 @@ constexpr const char* usage =
     "With --plan, show instead for each memory location of the plan (or record)\n"
     "the value the display will find on this bus, or why it will find none; with\n"
     "--seconds too, once at the end.\n"
-    "\n"
-    "SOURCE is a serial device on the bus (only read, never written), a file of\n"
-    "recorded sentences, or \"-\" for standard input.\n"
+    "\n") + fieldsSourceHelp +
     "\n"
     "  -b, --baud RATE      the device's speed: 4800 (default), 9600, 19200,\n"
     "                       38400, 57600 or 115200\n"
@@ -72,7 +71,7 @@ const option options[] = {
     {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-const CompanionProgram program{"kz417-fields", usage, "b:p:os:hV", options};
+const CompanionProgram program{"kz417-fields", usage.c_str(), "b:p:os:hV", options};
 
 int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
 

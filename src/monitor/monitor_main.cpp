@@ -10,22 +10,18 @@
 #include "link/frame_decoder.h"
 #include "platform/companion_program.h"
 #include "platform/receiving_line.h"
+#include "platform/usage_texts.h"
 
 namespace kz417 {
 namespace {
 
-constexpr const char* usage =
+const std::string usage = std::string(
     "Usage: kz417-monitor [OPTION]... DEVICE\n"
     "  or:  kz417-monitor [OPTION]... --pty\n"
     "Listen on the download line where the KZ-417 display would, and tell what\n"
     "arrives: one line per frame, and a verdict per download once the line has\n"
     "been quiet for a while.\n"
-    "\n"
-    "DEVICE is a serial device (set to 4800 baud 8N1 raw), or a file or pipe of\n"
-    "recorded bytes; \"-\" reads standard input.\n"
-    "\n"
-    "  -p, --pty            create a pseudo-terminal and listen on it; its path is\n"
-    "                       printed first, for kz417-download --com1 PATH\n"
+    "\n") + monitorDeviceHelp +
     "  -g, --gap SECONDS    quiet time that ends a download (default 0.5)\n"
     "  -n, --downloads N    end after N downloads; exit 3 if one was not good\n"
     "  -t, --tolerance SECONDS\n"
@@ -53,7 +49,7 @@ const option options[] = {
     {"help", no_argument, nullptr, 'h'},     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-const CompanionProgram program{"kz417-monitor", usage, "pg:n:qt:hV", options};
+const CompanionProgram program{"kz417-monitor", usage.c_str(), "pg:n:qt:hV", options};
 
 int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
 

@@ -4,7 +4,7 @@
 
 namespace kz417 {
 
-// The parts of kz417-download's --help and refusals that differ by
+// The parts of the three programs' --help and refusals that differ by
 // platform; the Linux and Win32 twins of usage_texts.cpp define them.
 extern const char* const com1Help;
 extern const char* const com2Help;
@@ -15,5 +15,9 @@ extern const char* const sendHelp;
 extern const std::string_view simulateRefused;
 // The exit statuses and examples that end the usage.
 extern const char* const usageEndings;
+// kz417-monitor's: what DEVICE is, and the --pty row.
+extern const char* const monitorDeviceHelp;
+// kz417-fields': what SOURCE is.
+extern const char* const fieldsSourceHelp;
 
 }  // namespace kz417

@@ -343,7 +343,7 @@ TEST(WindowsMonitor, OnAComPortAPauseCutShortIsNotGood) {
   EXPECT_NE(output.find("  verdict: NOT GOOD\n"), std::string::npos) << output;
 }
 
-TEST(WindowsMonitor, PtyIsRefusedWithWhatToUseInstead) {
+TEST(WindowsMonitor, PtyIsRefusedWithWhatToUseInsteadAndHelpSaysSo) {
   const WineResult run = runUnderWine({windowsBuildFile("kz417-monitor.exe"), "--pty"}, {});
   EXPECT_EQ(run.exitStatus, 1) << run.output;
   EXPECT_NE(run.output.find("kz417-monitor: --pty is for Linux: Windows has no pseudo-terminals. Listen on a second COM "
@@ -351,6 +351,14 @@ TEST(WindowsMonitor, PtyIsRefusedWithWhatToUseInstead) {
             std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("null-modem pair of COM ports"), std::string::npos) << run.output;
+  // --help says so beforehand, and names COM ports where Linux names devices.
+  const WineResult help = runUnderWine({windowsBuildFile("kz417-monitor.exe"), "--help"}, {});
+  EXPECT_EQ(help.exitStatus, 0) << help.output;
+  EXPECT_NE(help.output.find("DEVICE is a COM port (COM4;"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("  -p, --pty            (Linux only) listen on a pseudo-terminal;"), std::string::npos)
+      << help.output;
+  const WineResult fieldsHelp = runUnderWine({windowsBuildFile("kz417-fields.exe"), "--help"}, {});
+  EXPECT_NE(fieldsHelp.output.find("SOURCE is a COM port on the bus (COM4;"), std::string::npos) << fieldsHelp.output;
 }
 
 }  // namespace

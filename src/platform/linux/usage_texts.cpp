@@ -23,4 +23,14 @@ const char* const usageEndings =
     "                                      set up the next boat as the last one\n"
     "  kz417-download --send '3 INBOD 1'   send one definition from a script\n";
 
+const char* const monitorDeviceHelp =
+    "DEVICE is a serial device (set to 4800 baud 8N1 raw), or a file or pipe of\n"
+    "recorded bytes; \"-\" reads standard input.\n"
+    "\n"
+    "  -p, --pty            create a pseudo-terminal and listen on it; its path is\n"
+    "                       printed first, for kz417-download --com1 PATH\n";
+const char* const fieldsSourceHelp =
+    "SOURCE is a serial device on the bus (only read, never written), a file of\n"
+    "recorded sentences, or \"-\" for standard input.\n";
+
 }  // namespace kz417
