@@ -97,6 +97,28 @@ struct LastLineRepair {
   std::string prefix;
 };
 
+// The end of what was written: a laptop that lost power mid-append can
+// leave the file's length written and its last blocks zeros. Those NUL
+// bytes are nothing written, and go before the next entry.
+struct WrittenEnd : FileEnd {
+  std::uint64_t fileSize = 0;  // NUL bytes and all
+};
+
+std::optional<std::string> readWrittenEnd(FileHandle file, WrittenEnd& end) {
+  for (bool first = true;; first = false) {
+    if (auto problem = readFileEnd(file, longestLastLine, end)) return problem;
+    if (first) end.fileSize = end.size;
+    const std::size_t written = end.tail.find_last_not_of('\0') + 1;  // 0 where all are NUL
+    const std::uint64_t zeros = end.tail.size() - written;
+    end.size -= zeros;
+    end.tail.resize(written);
+    // Zeros all through what was looked at, with more before: looked at
+    // again, from before them.
+    if (written != 0 || end.size == 0 || zeros == 0) return std::nullopt;
+    if (auto problem = cutBack(file, end.size)) return problem;
+  }
+}
+
 LastLineRepair repairLastLine(const FileEnd& end) {
   LastLineRepair repair{end.size, {}};
   if (end.tail.empty() || end.tail.back() == '\n' || end.tail.back() == '\r') return repair;
@@ -137,11 +159,11 @@ void RecordFile::recordDownload(const SentenceDefinition& definition, int portNu
   const std::string notInIt =
       "; the download of " + definitionLine(definition) + " (" + outcomeText(outcome) + ") is not in it";
   followPath();
-  FileEnd end;
-  if (auto problem = readFileEnd(file_, longestLastLine, end))
+  WrittenEnd end;
+  if (auto problem = readWrittenEnd(file_, end))
     throw std::runtime_error("cannot read the end of the record " + path_ + ": " + *problem + notInIt);
   const LastLineRepair repair = repairLastLine(end);
-  if (repair.keepUpTo != end.size) {
+  if (repair.keepUpTo != end.fileSize) {
     if (auto problem = cutBack(file_, repair.keepUpTo))
       throw std::runtime_error("cannot write to the record " + path_ + ": " + *problem + notInIt);
   }

@@ -46,6 +46,10 @@ DefinitionList readPlanText(std::string_view text, std::string_view fileName) {
   // Notepad's "UTF-8 with BOM" starts so.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (startsAsUtf16(text)) return {{}, std::string(fileName) + ": " + std::string(utf16Refusal)};
+  // A laptop that lost power while a record was appended to can leave the
+  // file's length written and its last block zeros: nothing was written
+  // there. Anywhere else a NUL is refused with its line.
+  text.remove_suffix(text.size() - (text.find_last_not_of('\0') + 1));
 
   std::vector<DefinitionSource> sources;
   int lineNumber = 0;

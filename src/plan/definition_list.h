@@ -38,8 +38,9 @@ DefinitionList readDefinitions(const std::vector<DefinitionSource>& sources);
 
 // A plan (or a record) file: one definition a line; blank lines and lines
 // holding only a comment are passed over. Lines end in LF, CR LF or CR; a
-// UTF-8 byte-order mark at the start is passed over, and a file in UTF-16
-// is refused with the words to save it otherwise.
+// UTF-8 byte-order mark at the start and NUL bytes at the very end (a block
+// never written) are passed over, and a file in UTF-16 is refused with the
+// words to save it otherwise.
 DefinitionList readPlanText(std::string_view text, std::string_view fileName);
 
 // Whether a file that starts so is in UTF-16 (Notepad's "Unicode"), which

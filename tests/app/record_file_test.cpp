@@ -40,6 +40,15 @@ TEST(RecordFile, AnEntryStartsOnALineOfItsOwn) {
       // A definition cut short would make the record no plan at all.
       {"a line no plan can read", "3 INBOD 1\n" + goodComment + "4 IIM",
        "3 INBOD 1\n" + goodComment + "# 4 IIM   (a line cut short, kept as a comment)\n", {"3 INBOD 1", "4 IIMTW 2"}},
+      // A laptop that lost power mid-append: the file's length written, its
+      // last block zeros. They are nothing written, and go.
+      {"a last block of NUL bytes", "3 INBOD 1\n" + goodComment + std::string(4096, '\0'),
+       "3 INBOD 1\n" + goodComment, {"3 INBOD 1", "4 IIMTW 2"}},
+      {"NUL bytes behind a line cut short", "3 INBOD 1\n" + goodComment + "4 IIM" + std::string(3000, '\0'),
+       "3 INBOD 1\n" + goodComment + "# 4 IIM   (a line cut short, kept as a comment)\n", {"3 INBOD 1", "4 IIMTW 2"}},
+      {"more NUL bytes than a last line is looked for in", "3 INBOD 1\r\n" + std::string(40000, '\0'),
+       "3 INBOD 1\r\n", {"3 INBOD 1", "4 IIMTW 2"}},
+      {"nothing but NUL bytes", std::string(4096, '\0'), "", {"4 IIMTW 2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -77,6 +77,13 @@ TEST(PlanText, EncodingsAndLineEndsOfEditors) {
        "code for"},
       {"NUL", std::string("3 INBOD 1\n4 II\0TW 2\n", 20), {},
        "plan.txt:2: address field holds the control character U+0000, which no key types"},
+      // A laptop that lost power mid-append leaves the file's length written
+      // and its last block zeros: nothing was written there.
+      {"NUL bytes at the end", "3 INBOD 1\n" + std::string(4096, '\0'), {"3 INBOD 1"}, ""},
+      {"NUL bytes after a line without its end", "3 INBOD 1\r\n5 IIXDR C 2" + std::string(512, '\0'),
+       {"3 INBOD 1", "5 IIXDR C 2"}, ""},
+      {"NUL bytes before the end", "3 INBOD 1\n4 II" + std::string(3, '\0') + "MTW 2\n" + std::string(16, '\0'), {},
+       "plan.txt:2: address field holds the control character U+0000, which no key types"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
