@@ -1,5 +1,6 @@
 #include "link/frame_decoder.h"
 
+#include "console/cp437.h"
 #include "link/download_frame.h"
 #include "sentence/sentence_definition.h"
 
@@ -52,23 +53,19 @@ std::string seconds(double value) {
   return text;
 }
 
-// Address characters as the operator typed them; anything unprintable is
-// shown by its code, since the tool accepts any character there.
-std::string addressText(const std::uint8_t* bytes, int length) {
-  std::string text = "$";
-  for (int i = 0; i < length; ++i) {
-    if (bytes[i] >= 0x20 && bytes[i] < 0x7F) {
-      text += static_cast<char>(bytes[i]);
-    } else {
-      text += codeOf(bytes[i]);
-    }
-  }
-  return text;
-}
-
+// A character as the operator typed it: the keyboard's code page 437 code,
+// its glyph in UTF-8 as a record writes it. A code that shows nothing
+// readable (a control code, 255's no-break blank) is shown by its code.
 std::string character(std::uint8_t byte) {
   if (byte >= 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
+  if (byte >= 0x7F && byte != 0xFF) return utf8Of(cp437Glyph(byte));
   return codeOf(byte);
+}
+
+std::string addressText(const std::uint8_t* bytes, int length) {
+  std::string text = "$";
+  for (int i = 0; i < length; ++i) text += character(bytes[i]);
+  return text;
 }
 
 }  // namespace

@@ -211,6 +211,14 @@ TEST(FrameDecoder, DefinitionsInTheOperatorsTerms) {
        "agree on it"},
       {1, {'A', '-', 0x01, 'B', 'C', 1, 49},
        "memory location 1, address field $A-\\x01BC (standard sentence), comma count 1"},
+      // Typed beyond ASCII: the keyboard's code page 437 codes, shown by
+      // their glyphs; the no-break blank (255) by its code.
+      {1, {0x82, 'N', 'B', 'O', 'D', 1, 49},
+       "memory location 1, address field $\u00E9NBOD (standard sentence), comma count 1"},
+      {2, {'I', 'I', 'X', 'D', 'R', 0xE1, 50},
+       "memory location 2, address field $IIXDR (XDR sentence), transducer type \u00DF, comma count 2"},
+      {1, {'I', 0x7F, 0xFF, 'O', 0xEA, 1, 49},
+       "memory location 1, address field $I\u2302\\xFFO\u03A9 (standard sentence), comma count 1"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(describeDefinition(c.slot, c.payload), c.expected);
