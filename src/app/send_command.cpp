@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/run_ended.h"
+#include "download/definition_download.h"
 #include "link/device_uart.h"
 #include "plan/definition_sender.h"
 #include "plan/frame_listing.h"
@@ -39,6 +40,14 @@ class StandardErrorProgress : public SendProgress {
     endLine();
     std::fprintf(stderr, "%s sent to %s: check that the display shows \"Good\".\n", definitionLine(definition).c_str(),
                  device_.c_str());
+    std::fflush(stderr);
+  }
+
+  // A script's log says why the send ended, in the record's words, where
+  // otherwise it would end at a frame's count.
+  void downloadEnded(const SentenceDefinition& /*definition*/) override {
+    endLine();
+    std::fprintf(stderr, "%s%s\n", programPrefix, downloadStoppedText(endedOutcome()).c_str());
     std::fflush(stderr);
   }
 

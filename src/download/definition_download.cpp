@@ -20,13 +20,15 @@ std::optional<LinkFault> waitUntilSent(Uart& uart, const SerialPort& port) {
 
 }  // namespace
 
-std::string downloadStoppedText(const LinkFault& fault) {
-  return "Download stopped: " + linkFaultText(fault, LinkFaultWording::ContinuingASentence);
-}
+std::string downloadStoppedText(const LinkFault& fault) { return downloadStoppedText(stoppedOutcome(fault)); }
+
+std::string downloadStoppedText(const DownloadOutcome& stopped) { return "Download stopped: " + stopped.reason; }
 
 DownloadOutcome stoppedOutcome(const LinkFault& fault) {
   return {DownloadOutcome::Kind::Stopped, linkFaultText(fault, LinkFaultWording::ContinuingASentence)};
 }
+
+DownloadOutcome endedOutcome() { return {DownloadOutcome::Kind::Stopped, endedDuringDownload}; }
 
 std::optional<LinkFault> sendDefinitionDownload(Uart& uart, Clock& clock, const SerialPort& port,
                                                 const SentenceDefinition& definition, DownloadRecord* record,
@@ -38,7 +40,7 @@ std::optional<LinkFault> sendDefinitionDownload(Uart& uart, Clock& clock, const 
     if (!fault && wait == DownloadWait::LastByteSent) fault = waitUntilSent(uart, port);
   } catch (const RunEnded&) {
     // A signal, in a pause or a wait.
-    if (record) record->recordDownload(definition, port.portNumber, {DownloadOutcome::Kind::Stopped, endedDuringDownload});
+    if (record) record->recordDownload(definition, port.portNumber, endedOutcome());
     throw;
   }
   if (fault && record) record->recordDownload(definition, port.portNumber, stoppedOutcome(*fault));

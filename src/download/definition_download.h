@@ -19,10 +19,14 @@ struct SerialPort;
 
 // Why a download stopped, and what that means, as the operator reads it.
 std::string downloadStoppedText(const LinkFault& fault);
+// "Download stopped: " and the reason of a stopped outcome.
+std::string downloadStoppedText(const DownloadOutcome& stopped);
 inline constexpr std::string_view downloadStoppedMeaning = "The display did not get the whole sentence.";
 
 // How the record tells a download that a device fault stopped.
 DownloadOutcome stoppedOutcome(const LinkFault& fault);
+// And one that a terminating signal cut short.
+DownloadOutcome endedOutcome();
 
 // How long a download waits on the line.
 enum class DownloadWait {

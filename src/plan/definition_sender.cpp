@@ -2,6 +2,8 @@
 // line set-up and download as the dialogue's, with no question between.
 #include "plan/definition_sender.h"
 
+#include "console/run_ended.h"
+
 #include "download/definition_download.h"
 #include "download/download_record.h"
 #include "link/download_frame.h"
@@ -31,9 +33,15 @@ std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, const std::
     if (!first) waitSeconds(clock, static_cast<float>(pauseBetweenDownloads));
     first = false;
     // Stopped, it is recorded as such.
-    if (auto fault = sendDefinitionDownload(uart, clock, port, definition, record, DownloadWait::LastByteSent,
-                                            [&](int frameNumber) { progress.frameSent(definition, frameNumber); }))
-      return SendFailure{*fault, true};
+    std::optional<LinkFault> fault;
+    try {
+      fault = sendDefinitionDownload(uart, clock, port, definition, record, DownloadWait::LastByteSent,
+                                     [&](int frameNumber) { progress.frameSent(definition, frameNumber); });
+    } catch (const RunEnded&) {
+      progress.downloadEnded(definition);
+      throw;
+    }
+    if (fault) return SendFailure{*fault, true};
     if (record) record->recordDownload(definition, sendingPort, {DownloadOutcome::Kind::SentNotConfirmed, {}});
     progress.downloadSent(definition);
   }

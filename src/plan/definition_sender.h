@@ -28,6 +28,9 @@ class SendProgress {
   virtual void frameSent(const SentenceDefinition& definition, int frameNumber) = 0;
   // Every byte of the download has left the device.
   virtual void downloadSent(const SentenceDefinition& definition) = 0;
+  // A terminating signal cut the download short (endedOutcome); the run
+  // ends once this returns.
+  virtual void downloadEnded(const SentenceDefinition& definition) = 0;
 };
 
 // Why the sending stopped.

@@ -71,6 +71,7 @@ class ScriptedRun {
   // The exit status (exitStatusOf), or nothing when it did not end within
   // the timeout.
   std::optional<int> waitForExit(Timeout timeout = defaultTimeout) { return process_.waitForExit(timeout); }
+  void signal(int signal) { process_.signal(signal); }
   std::string standardOutput() const { return contentsOf(stdoutPath_); }
   std::string standardError() const { return contentsOf(stderrPath_); }
 
@@ -134,6 +135,25 @@ TEST(SendE2E, AClosedErrorPipeNeitherStopsTheSendNorLosesTheRecord) {
   EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + line.path() + "  sent, not confirmed\n" +
                                                 "6 PHLV 6\n" + stamp + line.path() + "  sent, not confirmed\n")))
       << kept;
+}
+
+// Stopped by a signal, the log says so after the last frame's count, as
+// the record does; the exit status is the signal's.
+TEST(SendE2E, ASignalMidDownloadIsToldOnStandardErrorAfterTheProgress) {
+  TempDirectory directory;
+  StampingLine line;
+  const std::string record = directory.path() + "/boat1.txt";
+  ScriptedRun run(directory, {"--com1", line.path(), "--send", "3 INBOD 1", "--record", record});
+  ASSERT_TRUE(line.waitForBytes(25)) << run.standardError();
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.waitForExit(), 128 + SIGTERM) << run.standardError();
+  EXPECT_LT(line.arrived().size(), 100u);
+  EXPECT_TRUE(std::regex_match(run.standardError(),
+                               std::regex("(3 INBOD 1: frame \\d+ of 10\n)+"
+                                          "kz417-download: Download stopped: the tool was ended during the download\n")))
+      << run.standardError();
+  EXPECT_NE(contentsOf(record).find("  stopped: the tool was ended during the download\n"), std::string::npos)
+      << contentsOf(record);
 }
 
 // Opening a FIFO for writing waits for a reader that never comes: the

@@ -23,6 +23,9 @@ class HeardProgress : public SendProgress {
     heard.push_back(definitionLine(definition) + " frame " + std::to_string(frameNumber));
   }
   void downloadSent(const SentenceDefinition& definition) override { heard.push_back(definitionLine(definition) + " sent"); }
+  void downloadEnded(const SentenceDefinition& definition) override {
+    heard.push_back(definitionLine(definition) + " ended");
+  }
   std::vector<std::string> heard;
 };
 
@@ -142,7 +145,7 @@ class EndingClock : public FakeClock {
   int waitsLeft_;
 };
 
-TEST(DefinitionSender, ADownloadASignalCutsShortIsRecordedAsStopped) {
+TEST(DefinitionSender, ADownloadASignalCutsShortIsRecordedAsStoppedAndTold) {
   EndingClock clock(30);  // within the third frame of the first download
   RecordingUart uart(&clock);
   HeardProgress progress;
@@ -150,6 +153,7 @@ TEST(DefinitionSender, ADownloadASignalCutsShortIsRecordedAsStopped) {
   EXPECT_THROW(sendDefinitions(uart, clock, definitions({"3 INBOD 1", "4 INBOD 2"}), progress, &record), RunEnded);
   EXPECT_EQ(record.entries,
             (std::vector<std::string>{"3 INBOD 1  COM1  stopped: the tool was ended during the download"}));
+  EXPECT_EQ(progress.heard, (std::vector<std::string>{"3 INBOD 1 frame 1", "3 INBOD 1 frame 2", "3 INBOD 1 ended"}));
 }
 
 }  // namespace

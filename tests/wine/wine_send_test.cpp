@@ -106,6 +106,10 @@ TEST(WindowsSend, CtrlCInTheMiddleEndsTheRunAsOnLinuxAndTheDownloadIsRecordedAsS
   EXPECT_TRUE(std::regex_match(
       kept, std::regex("# 3 INBOD 1\n" + stamp + line.name() + "  stopped: the tool was ended during the download\n")))
       << kept;
+  // And standard error says so after the frames' count.
+  EXPECT_NE(session.stderrText().find("kz417-download: Download stopped: the tool was ended during the download"),
+            std::string::npos)
+      << session.stderrText();
 }
 
 // The dialogue with the plan's answers pre-typed: Enter at each sentence
