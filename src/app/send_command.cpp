@@ -51,6 +51,18 @@ class StandardErrorProgress : public SendProgress {
     std::fflush(stderr);
   }
 
+  // Between two downloads nothing was cut short: the log names what the
+  // display did not get.
+  void endedBefore(const SentenceDefinition& next, std::size_t later) override {
+    endLine();
+    const std::string unsent =
+        later == 0 ? definitionLine(next) + " was sent"
+                   : definitionLine(next) + " and the " + std::to_string(later) +
+                         (later == 1 ? " definition" : " definitions") + " after it were sent";
+    std::fprintf(stderr, "%sended before %s\n", programPrefix, unsent.c_str());
+    std::fflush(stderr);
+  }
+
   // A message that follows starts on a line of its own.
   void endLine() {
     if (lineOpen_) std::fputc('\n', stderr);

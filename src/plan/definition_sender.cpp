@@ -28,10 +28,16 @@ std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, const std::
   // Set up once: a second set-up would open the device afresh between two
   // downloads, for nothing.
   if (auto fault = programSerialLine(uart, port)) return SendFailure{*fault, false};
-  bool first = true;
-  for (const SentenceDefinition& definition : definitions) {
-    if (!first) waitSeconds(clock, static_cast<float>(pauseBetweenDownloads));
-    first = false;
+  for (std::size_t index = 0; index < definitions.size(); ++index) {
+    const SentenceDefinition& definition = definitions[index];
+    if (index > 0) {
+      try {
+        waitSeconds(clock, static_cast<float>(pauseBetweenDownloads));
+      } catch (const RunEnded&) {
+        progress.endedBefore(definition, definitions.size() - index - 1);
+        throw;
+      }
+    }
     // Stopped, it is recorded as such.
     std::optional<LinkFault> fault;
     try {

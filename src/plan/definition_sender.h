@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ class SendProgress {
   // A terminating signal cut the download short (endedOutcome); the run
   // ends once this returns.
   virtual void downloadEnded(const SentenceDefinition& definition) = 0;
+  // A terminating signal ended the run in the quiet before NEXT's download:
+  // nothing was cut short, and NEXT and the LATER definitions after it were
+  // not sent. The run ends once this returns.
+  virtual void endedBefore(const SentenceDefinition& next, std::size_t later) = 0;
 };
 
 // Why the sending stopped.

@@ -156,6 +156,38 @@ TEST(SendE2E, ASignalMidDownloadIsToldOnStandardErrorAfterTheProgress) {
       << contentsOf(record);
 }
 
+// Ended in the quiet between two downloads, nothing was cut short: the log
+// names what the display did not get, the record keeps only what was sent.
+// A signal that came late finds the second download under way and is told
+// as a stop instead; what the receiver got must agree with what was told.
+TEST(SendE2E, ASignalBetweenDownloadsNamesWhatWasNotSent) {
+  TempDirectory directory;
+  StampingLine line;
+  const std::string record = directory.path() + "/boat1.txt";
+  ScriptedRun run(directory, {"--com1", line.path(), "--send", "3 INBOD 1", "--send", "6 PHLV 6", "--record", record});
+  ASSERT_TRUE(line.waitForBytes(100)) << run.standardError();
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.waitForExit(), 128 + SIGTERM) << run.standardError();
+  const std::string firstSent = "(3 INBOD 1: frame \\d+ of 10\n)+3 INBOD 1 sent to " + line.path() +
+                                ": check that the display shows \"Good\".\n";
+  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
+  if (run.standardError().find("ended before") != std::string::npos) {
+    EXPECT_EQ(line.arrived().size(), 100u);
+    EXPECT_TRUE(std::regex_match(run.standardError(),
+                                 std::regex(firstSent + "kz417-download: ended before 6 PHLV 6 was sent\n")))
+        << run.standardError();
+    EXPECT_TRUE(std::regex_match(contentsOf(record),
+                                 std::regex("3 INBOD 1\n" + stamp + line.path() + "  sent, not confirmed\n")))
+        << contentsOf(record);
+  } else {
+    EXPECT_TRUE(std::regex_match(run.standardError(),
+                                 std::regex(firstSent + "(6 PHLV 6: frame \\d+ of 10\n)*"
+                                                        "kz417-download: Download stopped: the tool was ended during "
+                                                        "the download\n")))
+        << run.standardError();
+  }
+}
+
 // Opening a FIFO for writing waits for a reader that never comes: the
 // record is refused at once instead.
 TEST(RecordE2E, AFifoAsTheRecordIsRefusedWithoutWaiting) {

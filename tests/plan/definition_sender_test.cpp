@@ -26,6 +26,9 @@ class HeardProgress : public SendProgress {
   void downloadEnded(const SentenceDefinition& definition) override {
     heard.push_back(definitionLine(definition) + " ended");
   }
+  void endedBefore(const SentenceDefinition& next, std::size_t later) override {
+    heard.push_back("ended before " + definitionLine(next) + " and " + std::to_string(later) + " more");
+  }
   std::vector<std::string> heard;
 };
 
@@ -137,23 +140,62 @@ class EndingClock : public FakeClock {
  public:
   explicit EndingClock(int waits) : waitsLeft_(waits) {}
   void waitUntil(double deadline) override {
+    ++waitsMade;
     if (--waitsLeft_ == 0) throw RunEnded{128 + 15};
     FakeClock::waitUntil(deadline);
   }
+  int waitsMade = 0;
 
  private:
   int waitsLeft_;
 };
 
-TEST(DefinitionSender, ADownloadASignalCutsShortIsRecordedAsStoppedAndTold) {
-  EndingClock clock(30);  // within the third frame of the first download
+std::vector<std::string> framesOf(const std::string& line, int frames) {
+  std::vector<std::string> heard;
+  for (int frame = 1; frame <= frames; ++frame) heard.push_back(line + " frame " + std::to_string(frame));
+  return heard;
+}
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+// The waits one whole download makes, up to its last byte leaving.
+int waitsOfOneDownload() {
+  EndingClock clock(0);
   RecordingUart uart(&clock);
   HeardProgress progress;
-  KeptRecord record;
-  EXPECT_THROW(sendDefinitions(uart, clock, definitions({"3 INBOD 1", "4 INBOD 2"}), progress, &record), RunEnded);
-  EXPECT_EQ(record.entries,
-            (std::vector<std::string>{"3 INBOD 1  COM1  stopped: the tool was ended during the download"}));
-  EXPECT_EQ(progress.heard, (std::vector<std::string>{"3 INBOD 1 frame 1", "3 INBOD 1 frame 2", "3 INBOD 1 ended"}));
+  EXPECT_FALSE(sendDefinitions(uart, clock, definitions({"3 INBOD 1"}), progress));
+  return clock.waitsMade;
+}
+
+TEST(DefinitionSender, ASignalIsToldAsWhatItCutShortOrWhatItLeftUnsent) {
+  const int download = waitsOfOneDownload();
+  const struct {
+    const char* when;
+    int endingWait;
+    std::vector<std::string> heard;
+    std::vector<std::string> record;
+  } cases[] = {
+      {"within the third frame of the first download", 30, joined(framesOf("3 INBOD 1", 2), {"3 INBOD 1 ended"}),
+       {"3 INBOD 1  COM1  stopped: the tool was ended during the download"}},
+      // The quiet before the second: the first was sent whole, nothing is
+      // stopped, and the rest are named as not sent.
+      {"in the quiet before the second download", download + 1,
+       joined(framesOf("3 INBOD 1", 10), {"3 INBOD 1 sent", "ended before 4 INBOD 2 and 1 more"}), {"3 INBOD 1  COM1  sent, not confirmed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    EndingClock clock(c.endingWait);
+    RecordingUart uart(&clock);
+    HeardProgress progress;
+    KeptRecord record;
+    EXPECT_THROW(sendDefinitions(uart, clock, definitions({"3 INBOD 1", "4 INBOD 2", "5 INBOD 3"}), progress, &record),
+                 RunEnded);
+    EXPECT_EQ(record.entries, c.record);
+    EXPECT_EQ(progress.heard, c.heard);
+  }
 }
 
 }  // namespace
