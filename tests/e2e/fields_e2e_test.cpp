@@ -208,6 +208,16 @@ bool sendUntil(TerminalSession& session, DeviceLine& line, const std::string& se
   });
 }
 
+// Sends the sentences once, when the program listens: it draws its first
+// table only after its set-up of the device, which flushed what had come
+// before. For a test that counts what was seen; sendUntil's repeats would
+// make the count depend on how soon the test looked.
+void sendOnceListening(TerminalSession& session, DeviceLine& line, const std::string& sentences) {
+  ASSERT_TRUE(session.waitFor([&] { return session.rowText(1).rfind("# " + line.path() + ": ", 0) == 0; }))
+      << session.screenDump();
+  line.send(sentences + "\r\n");
+}
+
 TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsFound) {
   DeviceLine line;
   termios deviceBefore{};
@@ -219,9 +229,8 @@ TEST(FieldsOnADevice, TheTableIsRedrawnInPlaceAndCtrlCLeavesTerminalAndDeviceAsF
   ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
 
   const std::string depth = "SDDBT 3       # 12.4        depth, metres";
-  ASSERT_TRUE(sendUntil(session, line, withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"),
-                        [&] { return rowHolding(session, depth) > 0; }))
-      << session.screenDump();
+  sendOnceListening(session, line, withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"));
+  ASSERT_TRUE(session.waitFor([&] { return rowHolding(session, depth) > 0; })) << session.screenDump();
   const int depthRow = rowHolding(session, depth);
   EXPECT_TRUE(session.waitForText(1, "# " + line.path() + ": ")) << session.screenDump();
   const int heading = rowHolding(session, "# SDDBT: 1 seen, 0 checksums wrong, last seen ");
@@ -342,7 +351,8 @@ TEST(FieldsOnADevice, OnlyTheSentencesNamed) {
   ASSERT_TRUE(session.waitFor([&] { return setUpAt(line, B4800); })) << session.screenDump();
   const std::string sentences = withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n" +
                                 withChecksum("SDDBT,40.7,f,12.4,M,6.7,F") + "\r\n" + withChecksum("WIMWV,045,R,10.2,N,A");
-  ASSERT_TRUE(sendUntil(session, line, sentences, [&] {
+  sendOnceListening(session, line, sentences);
+  ASSERT_TRUE(session.waitFor([&] {
     return rowHolding(session, "SDDBT 3       # 12.4") > 0 && rowHolding(session, "WIMWV 3       # 10.2") > 0;
   })) << session.screenDump();
   EXPECT_TRUE(session.waitForText(1, ": 3 sentences; only DBT MWV shown")) << session.screenDump();
