@@ -30,18 +30,30 @@ inline double pauseOwedBefore(std::size_t n) {
 // The pauses of BYTES that came too soon, judged as a receiver can (the
 // receiving end's judgePauses): stamps are late, never early, so a byte is
 // too soon only when it came before the schedule allows from every byte of
-// the bounded past before it. STARTED is a moment before the download began
-// (the answer that started it, the start of the tool): the first frame's
-// pause ends no sooner than that, and nothing is left unjudged after a
-// first read. One line a pause cut short; empty when every pause was kept.
+// the bounded past before it. Each download is a run of its own, as the
+// receiving end takes it: the pause between two downloads is longer than
+// the past looked back on, so nothing before a later download's first read
+// shows how late that read came, and the settling after it is not judged.
+// STARTED is a moment before the first download began (the answer that
+// started it, the start of the tool): the first frame's pause ends no
+// sooner than that, and nothing is left unjudged after the first read. One
+// line a pause cut short, the byte numbered from 1; empty when every pause
+// was kept.
 inline std::string pausesCutShort(const std::vector<ArrivedByte>& bytes, double started) {
-  std::vector<TimedByte> run{{started, 0}};
-  for (std::size_t n = 0; n < bytes.size(); ++n) run.push_back({bytes[n].time, pauseOwedBefore(n)});
-  const PauseLimits limits{.tolerance = readingDelay, .settling = 0};
+  constexpr std::size_t downloadLength = std::size_t{downloadFrameLength} * framesPerDownload;
   std::ostringstream found;
-  for (const PauseFinding& pause : judgePauses(run, limits).shortPauses)
-    found << "byte " << pause.index << " came too soon: a pause of " << run[pause.index].pause << " s was at most "
-          << pause.atMost << " s\n";
+  for (std::size_t first = 0; first < bytes.size(); first += downloadLength) {
+    const bool fromStart = first == 0;
+    std::vector<TimedByte> run;
+    if (fromStart) run.push_back({started, 0});
+    for (std::size_t n = first; n < bytes.size() && n < first + downloadLength; ++n)
+      run.push_back({bytes[n].time, pauseOwedBefore(n)});
+    const PauseLimits limits{.tolerance = readingDelay, .settling = fromStart ? 0 : PauseLimits{}.settling};
+    // Run index I is byte FIRST + I from 0, or from 1 behind STARTED.
+    for (const PauseFinding& pause : judgePauses(run, limits).shortPauses)
+      found << "byte " << first + pause.index + (fromStart ? 0 : 1) << " came too soon: a pause of "
+            << run[pause.index].pause << " s was at most " << pause.atMost << " s\n";
+  }
   return found.str();
 }
 

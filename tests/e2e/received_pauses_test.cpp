@@ -44,6 +44,34 @@ TEST(ReceivedPauses, OnlyAPauseReallyCutShortIsFound) {
   EXPECT_NE(pausesCutShort(sentOnSchedule(100, 5.0, 1.0, 0, 0.05), 5.0), "");
 }
 
+// The pause between downloads is longer than the past a byte is judged
+// from: the second download's first read is late or not, and nothing
+// before it can tell. A read held up there is no short pause; a cut after
+// it still shows, by the byte's number in the whole run.
+TEST(ReceivedPauses, ALaterDownloadIsJudgedFromItsOwnFirstRead) {
+  struct Case {
+    const char* what;
+    std::size_t shortByte;  // from 0; 0 for none
+    double shortBy;
+    double firstByteLate;  // the second download's "$" stamped this much late
+    const char* found;     // how the finding starts; "" for none
+  };
+  const Case cases[] = {
+      {"its \"$\" read 6 ms late", 0, 0, 0.006, ""},
+      {"its \"$\" read with the byte after it", 0, 0, pauseAfterByte, ""},
+      {"a pause in its second frame cut by 8 ms", 114, 0.008, 0, "byte 115 came too soon: a pause of 0.01 s"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ArrivedByte> arrived = sentOnSchedule(200, 5.0, 1.0, c.shortByte, c.shortBy);
+    arrived[100].time += c.firstByteLate;
+    const std::string found = pausesCutShort(arrived, 5.0);
+    if (*c.found == '\0')
+      EXPECT_EQ(found, "") << c.what;
+    else
+      EXPECT_EQ(found.rfind(c.found, 0), 0u) << c.what << ": " << found;
+  }
+}
+
 TEST(ReceivedPauses, PausesAllCutShortByLessThanTheReadingDelayShowInTheWhole) {
   // Each 10 ms pause 4 ms short: under the reading delay one by one.
   std::vector<ArrivedByte> hurried;
