@@ -56,8 +56,8 @@ const std::string usage = std::string(
     "end.\n"
     "\n"
     "Exit status: 0 at the end of the input or after N seconds, 1 when the source\n"
-    "cannot be opened or read, 2 for a wrong command line, 128+N when ended by\n"
-    "signal N (Ctrl-C: 130). With --plan: 0 when every planned location (PHLV\n"
+    "cannot be opened or read, 2 for a wrong command line, " + fieldsEndedStatus +
+    "With --plan: 0 when every planned location (PHLV\n"
     "aside) has a value, 1 when one has none or the source fails, 2 for a plan\n"
     "that cannot be read or is refused; Ctrl-C ends the check with its status.\n";
 

@@ -33,8 +33,7 @@ const std::string usage = std::string(
     "  -V, --version        show the version and exit\n"
     "\n"
     "Exit status: 0 at the end of the input or after N good downloads, 1 when the\n"
-    "device cannot be opened or read, 2 for a wrong command line, 3 when one of N\n"
-    "downloads was not good, 128+N when ended by signal N (Ctrl-C: 130).\n";
+    "device cannot be opened or read, 2 for a wrong command line, " + monitorEndedStatus;
 
 bool parseNumber(const char* text, double& value) {
   char* end = nullptr;

@@ -19,5 +19,10 @@ extern const char* const usageEndings;
 extern const char* const monitorDeviceHelp;
 // kz417-fields': what SOURCE is.
 extern const char* const fieldsSourceHelp;
+// The companions' statuses when ended from outside (a signal; on Windows
+// Ctrl-C, Ctrl-Break or the window closed), worded to follow each usage's
+// "2 for a wrong command line, " and to end its line.
+extern const char* const monitorEndedStatus;
+extern const char* const fieldsEndedStatus;
 
 }  // namespace kz417

@@ -361,5 +361,28 @@ TEST(WindowsMonitor, PtyIsRefusedWithWhatToUseInsteadAndHelpSaysSo) {
   EXPECT_NE(fieldsHelp.output.find("SOURCE is a COM port on the bus (COM4;"), std::string::npos) << fieldsHelp.output;
 }
 
+// Windows ends a companion with no signal number to add to 128: --help
+// gives the statuses the console's own ways of ending it return.
+TEST(WindowsCompanions, HelpGivesTheStatusesOfCtrlCAndTheClosedWindow) {
+  const struct {
+    const char* program;
+    std::string ending;
+  } cases[] = {
+      {"kz417-monitor.exe",
+       "downloads was not good, 130 when ended by Ctrl-C or Ctrl-Break, 129 when\nthe window was closed.\n"},
+      {"kz417-fields.exe",
+       "2 for a wrong command line, 130 when ended by Ctrl-C\nor Ctrl-Break, 129 when the window was closed.\n"
+       "With --plan: 0 when"},
+  };
+  for (const auto& c : cases) {
+    const WineResult help = runUnderWine({windowsBuildFile(c.program), "--help"}, {});
+    EXPECT_EQ(help.exitStatus, 0) << c.program;
+    std::string text = help.output;
+    std::erase(text, '\r');
+    EXPECT_NE(text.find(c.ending), std::string::npos) << c.program << "\n" << text;
+    EXPECT_EQ(text.find("128+N"), std::string::npos) << c.program << "\n" << text;
+  }
+}
+
 }  // namespace
 }  // namespace kz417::testing

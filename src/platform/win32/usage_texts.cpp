@@ -41,5 +41,14 @@ const char* const monitorDeviceHelp =
 const char* const fieldsSourceHelp =
     "SOURCE is a COM port on the bus (COM4; only read, never written), a file of\n"
     "recorded sentences, or \"-\" for standard input.\n";
+// What the console ends a companion with: Ctrl-C or Ctrl-Break, or the
+// window closed.
+const char* const monitorEndedStatus =
+    "3 when one of N\n"
+    "downloads was not good, 130 when ended by Ctrl-C or Ctrl-Break, 129 when\n"
+    "the window was closed.\n";
+const char* const fieldsEndedStatus =
+    "130 when ended by Ctrl-C\n"
+    "or Ctrl-Break, 129 when the window was closed.\n";
 
 }  // namespace kz417
