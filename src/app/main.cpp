@@ -20,7 +20,9 @@
 #include "platform/linux/serial_ports.h"
 #include "platform/linux/simulated_display.h"
 #include "platform/linux/terminal.h"
+#include "link/link_fault.h"
 #include "platform/termination.h"
+#include "platform/usage_texts.h"
 
 namespace {
 
@@ -70,6 +72,7 @@ int runSimulated(kz417::CommandLine options, const kz417::PlanAndRecord& planAnd
 
 int main(int argc, char* argv[]) {
   using namespace kz417;
+  useListPortsCommand(listPortsCommand);
   ToolPlatform platform;
   platform.portListing = [] { return serialPortListing(findSerialPorts()); };
   platform.checkNamedPort = [](const CommandLine& options, int port) {

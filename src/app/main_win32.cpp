@@ -15,7 +15,9 @@
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
 #include "link/device_uart.h"
+#include "link/link_fault.h"
 #include "platform/termination.h"
+#include "platform/usage_texts.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/serial_device.h"
 #include "platform/win32/serial_ports.h"
@@ -45,6 +47,7 @@ int run(const kz417::CommandLine& options, const std::string& notice, const kz41
 
 int main(int argc, char* argv[]) {
   using namespace kz417;
+  useListPortsCommand(listPortsCommand);
   ToolPlatform platform;
   platform.portListing = [] { return comPortListing(findComPorts()); };
   platform.checkNamedPort = [](const CommandLine& options, int port) {

@@ -54,6 +54,12 @@ enum class LinkFaultWording {
   ContinuingASentence,  // after "Download stopped: ", begins small where it begins with a word of ours
 };
 
+// The command the advice names for listing the serial devices present, as
+// the operator types it in this platform's shell. Each program hands in its
+// platform's at start (the usage texts' listPortsCommand); until then the
+// plain one.
+void useListPortsCommand(const char* command);
+
 // The fault in plain words for the operator: the device, the cause and what
 // to do. May hold line ends; UTF-8 free, so the CP437 screen shows it as is.
 std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording = LinkFaultWording::Sentence);

@@ -153,7 +153,7 @@ TEST(WindowsTool, APortWithNothingBehindItIsToldAndThePortAskedAgain) {
   ASSERT_TRUE(session.waitFor([&] {
     const std::string told = joinedRows(session, 6, 10);
     return told.find("No serial device was found for COM2.") == 1 &&
-           told.find("name the serial device with --com2 DEVICE; kz417-download --list-ports shows the serial "
+           told.find("name the serial device with --com2 DEVICE; .\\kz417-download --list-ports shows the serial "
                      "devices present.") != std::string::npos;
   })) << session.screenDump();
   ASSERT_TRUE(session.waitFor([&] { return session.cursorRow() == 4 && session.cursorColumn() == 66; }))
@@ -167,6 +167,10 @@ TEST(WindowsTool, APortNamedThatCannotBeUsedIsRefusedAtStart) {
   const WineResult refused = runUnderWine({windowsBuildFile("kz417-download.exe"), "--com2", "COM29"}, {});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.output.rfind("kz417-download cannot use COM2: COM29 is not there (", 0), 0U) << refused.output;
+  // The advice's command pastes into PowerShell as the --help examples do.
+  EXPECT_NE(refused.output.find("; .\\kz417-download --list-ports shows the serial devices present."),
+            std::string::npos)
+      << refused.output;
 }
 
 TEST(WindowsTool, APortThatGoesAwayMidDownloadIsReportedAndNothingHangs) {

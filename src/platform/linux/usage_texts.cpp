@@ -32,6 +32,7 @@ const char* const monitorDeviceHelp =
 const char* const fieldsSourceHelp =
     "SOURCE is a serial device on the bus (only read, never written), a file of\n"
     "recorded sentences, or \"-\" for standard input.\n";
+const char* const listPortsCommand = "kz417-download --list-ports";
 const char* const monitorEndedStatus =
     "3 when one of N\n"
     "downloads was not good, 128+N when ended by signal N (Ctrl-C: 130).\n";

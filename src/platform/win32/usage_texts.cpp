@@ -41,6 +41,7 @@ const char* const monitorDeviceHelp =
 const char* const fieldsSourceHelp =
     "SOURCE is a COM port on the bus (COM4; only read, never written), a file of\n"
     "recorded sentences, or \"-\" for standard input.\n";
+const char* const listPortsCommand = ".\\kz417-download --list-ports";
 // What the console ends a companion with: Ctrl-C or Ctrl-Break, or the
 // window closed.
 const char* const monitorEndedStatus =
