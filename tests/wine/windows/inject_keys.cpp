@@ -6,25 +6,14 @@
 //
 //   inject_keys.exe ctrl-c | ctrl-break | enter    (exit 0 once written)
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "tool_console.h"
 
-DWORD toolProcess() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  DWORD found = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    if (_wcsicmp(entry.szExeFile, L"kz417-download.exe") == 0) found = entry.th32ProcessID;
-  CloseHandle(snapshot);
-  return found;
-}
+namespace {
 
 INPUT_RECORD keyEvent(bool down, WORD virtualKey, wchar_t character, DWORD controlState) {
   INPUT_RECORD record{};
@@ -58,16 +47,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "inject_keys: unknown key %s\n", argv[1]);
     return 2;
   }
-  const DWORD process = toolProcess();
-  if (process == 0) {
-    std::fprintf(stderr, "inject_keys: kz417-download.exe is not running\n");
-    return 1;
-  }
-  FreeConsole();
-  if (!AttachConsole(process)) {
-    std::fprintf(stderr, "inject_keys: cannot attach to its console (%lu)\n", GetLastError());
-    return 1;
-  }
+  if (!attachToolConsole("inject_keys")) return 1;
   HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
   DWORD written = 0;

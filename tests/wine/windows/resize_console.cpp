@@ -7,26 +7,11 @@
 //
 //   resize_console.exe COLUMNS ROWS    (exit 0 once the window has that size)
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-DWORD toolProcess() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  DWORD found = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    if (_wcsicmp(entry.szExeFile, L"kz417-download.exe") == 0) found = entry.th32ProcessID;
-  CloseHandle(snapshot);
-  return found;
-}
-
-}  // namespace
+#include "tool_console.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 3) {
@@ -39,16 +24,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "resize_console: %s x %s is no window size\n", argv[1], argv[2]);
     return 2;
   }
-  const DWORD process = toolProcess();
-  if (process == 0) {
-    std::fprintf(stderr, "resize_console: kz417-download.exe is not running\n");
-    return 1;
-  }
-  FreeConsole();
-  if (!AttachConsole(process)) {
-    std::fprintf(stderr, "resize_console: cannot attach to its console (%lu)\n", GetLastError());
-    return 1;
-  }
+  if (!attachToolConsole("resize_console")) return 1;
   HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
   DWORD waiting = 0;
