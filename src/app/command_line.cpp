@@ -29,13 +29,11 @@ struct OptionEntry {
 };
 
 // --com1 or --com2 NAME: the device the name stands for on this platform.
-std::string namePort(ParsedCommandLine& parsed, const std::string& name, std::string_view option, std::string& device,
-                     bool& named) {
+std::string namePort(const std::string& name, std::string_view option, std::string& device, bool& named) {
   NamedDevice meant = namedDevice(name);
   if (!meant.refusal.empty()) return std::string(option) + " '" + name + "': " + meant.refusal;
   device = std::move(meant.device);
   named = true;
-  parsed.comDeviceNamed = true;
   return {};
 }
 
@@ -44,11 +42,11 @@ const std::vector<OptionEntry>& optionTable() {
   static const std::vector<OptionEntry> table = {
       {"com1", '\0', "DEVICE", com1Help,
        [](ParsedCommandLine& parsed, const std::string& name) {
-         return namePort(parsed, name, "--com1", parsed.options.com1Device, parsed.options.com1Named);
+         return namePort(name, "--com1", parsed.options.com1Device, parsed.options.com1Named);
        }},
       {"com2", '\0', "DEVICE", com2Help,
        [](ParsedCommandLine& parsed, const std::string& name) {
-         return namePort(parsed, name, "--com2", parsed.options.com2Device, parsed.options.com2Named);
+         return namePort(name, "--com2", parsed.options.com2Device, parsed.options.com2Named);
        }},
       {"simulate", '\0', nullptr, simulateHelp,
        [](ParsedCommandLine& parsed, const std::string&) {
@@ -190,7 +188,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (!problem.empty()) return failed(std::move(problem));
   }
   if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
-  if (parsed.options.simulate && parsed.comDeviceNamed)
+  if (parsed.options.simulate && (parsed.options.com1Named || parsed.options.com2Named))
     return failed("'--simulate' leads COM1 and COM2 to the stand-in display: give no '--com1' or '--com2' with it");
   const CommandLine& options = parsed.options;
   const bool sending = !options.sendDefinitions.empty();

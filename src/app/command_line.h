@@ -41,7 +41,6 @@ struct ParsedCommandLine {
   Outcome outcome = Outcome::Run;
   CommandLine options;
   std::string message;  // for Error: one line naming what is wrong
-  bool comDeviceNamed = false;  // --com1 or --com2 was given
 };
 
 // Reads the options (getopt_long; long options may be shortened while they

@@ -18,7 +18,6 @@
 #include "download/download_record.h"
 #include "link/link_fault.h"
 #include "link/serial_port.h"
-#include "download/download_record.h"
 #include "sentence/definition_line.h"
 #include "sentence/sentence_definition.h"
 #include "sentence/sentence_questions.h"

@@ -58,8 +58,10 @@ bool isOutcomeLine(std::string_view line) {
   if (timeEnd == std::string_view::npos || !isRecordTime(line.substr(0, timeEnd))) return false;
   const std::string_view rest = line.substr(timeEnd + 2);
   // The device's words stand before the outcome, a stopped reason after it.
-  return rest.ends_with("  good") || rest.ends_with("  not good") || rest.ends_with("  sent, not confirmed") ||
-         rest.find("  stopped: ") != std::string_view::npos;
+  using Kind = DownloadOutcome::Kind;
+  for (const Kind kind : {Kind::Good, Kind::NotGood, Kind::SentNotConfirmed})
+    if (rest.ends_with("  " + outcomeText({kind, {}}))) return true;
+  return rest.find("  " + outcomeText({Kind::Stopped, {}})) != std::string_view::npos;
 }
 
 }  // namespace kz417

@@ -206,8 +206,7 @@ int run(int argc, char** argv) {
   // a sentence named or planned for others of a busy bus.
   auto wanted = [&](const std::string& address) {
     if (planFile) return concernsPlan(plan, address);
-    return view.only.empty() || std::any_of(view.only.begin(), view.only.end(),
-                                            [&](const std::string& word) { return namesAddress(word, address); });
+    return shownIn(view, address);
   };
   auto takeSentences = [&] {
     const double now = elapsed();

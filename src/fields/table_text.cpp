@@ -98,6 +98,11 @@ bool namesAddress(std::string_view word, std::string_view address) {
   return word.size() == 3 && address.size() == 5 && address.front() != 'P' && address.substr(2) == word;
 }
 
+bool shownIn(const TableView& view, std::string_view address) {
+  return view.only.empty() || std::any_of(view.only.begin(), view.only.end(),
+                                          [&](const std::string& word) { return namesAddress(word, address); });
+}
+
 void appendFitted(std::vector<std::string>& lines, std::string line, std::size_t indent, char mark) {
   while (line.size() > lineWidth) {
     // The last blank that leaves the first part within the width, behind
@@ -122,12 +127,8 @@ std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts&
   }
   appendFitted(lines, printableText(summary), commentIndent);
   if (const std::string noise = noiseLine(counts); !noise.empty()) lines.push_back(noise);
-  auto shown = [&](const std::string& address) {
-    return view.only.empty() || std::any_of(view.only.begin(), view.only.end(),
-                                            [&](const std::string& word) { return namesAddress(word, address); });
-  };
   for (const auto& [address, entry] : table.entries()) {
-    if (!shown(address)) continue;
+    if (!shownIn(view, address)) continue;
     // Addresses, values, names and the reasons that quote them all come
     // from the bus.
     lines.emplace_back();

@@ -31,6 +31,9 @@ std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts&
 // type (the last three characters of a five-character address that does
 // not begin with P).
 bool namesAddress(std::string_view word, std::string_view address);
+// Whether the view shows this address: one of its words names it, or it
+// has none.
+bool shownIn(const TableView& view, std::string_view address);
 
 // The widest line printed: within a standard terminal's 80 columns, and
 // short of its last one, where terminals differ on when they wrap, so that

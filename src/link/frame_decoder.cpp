@@ -181,8 +181,7 @@ void FrameDecoder::frameComplete() {
   // as a frame's pause it surely does.
   std::size_t next = 0;
   for (std::size_t p = 1; p < frame_.size(); ++p) {
-    bool start = frame_[p].byte == frameStart && (p + 1 == frame_.size() || isSlotCharacter(frame_[p + 1].byte));
-    if (!start) continue;
+    if (!mayStartFrameAt(p)) continue;
     if (frame_[p].time - frame_[p - 1].time >= timing_.frameGap) {
       resync(p);
       return;
@@ -196,6 +195,10 @@ void FrameDecoder::frameComplete() {
   // A "$" and a digit are also payload (address A$2BC): whether the next
   // frame began there, the byte after these ten tells.
   awaitingNext_ = true;
+}
+
+bool FrameDecoder::mayStartFrameAt(std::size_t p) const {
+  return frame_[p].byte == frameStart && (p + 1 == frame_.size() || isSlotCharacter(frame_[p + 1].byte));
 }
 
 void FrameDecoder::resync(std::size_t next) {
@@ -222,7 +225,7 @@ void FrameDecoder::decideHeldFrame(std::uint8_t following) {
     return;
   }
   for (std::size_t p = 1; p < frame_.size(); ++p) {
-    if (frame_[p].byte == frameStart && (p + 1 == frame_.size() || isSlotCharacter(frame_[p + 1].byte))) {
+    if (mayStartFrameAt(p)) {
       resync(p);
       return;
     }

@@ -127,6 +127,8 @@ class FrameDecoder {
 
   void push(Arrival arrival, std::optional<double> previous);
   void frameComplete();
+  // A "$" with a slot character after it, or last in frame_.
+  bool mayStartFrameAt(std::size_t p) const;
   void resync(std::size_t next);
   void decideHeldFrame(std::uint8_t following);
   void acceptFrame();

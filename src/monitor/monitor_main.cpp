@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "link/frame_decoder.h"
+#include "link/serial_port.h"
 #include "platform/companion_program.h"
 #include "platform/receiving_line.h"
 #include "platform/usage_texts.h"
@@ -108,7 +109,8 @@ int run(int argc, char** argv) {
   if (!pty && optind == argc) return wrongCommandLine("no DEVICE given, and no --pty");
   if (optind + 1 < argc) return wrongCommandLine("one DEVICE only, not '" + std::string(argv[optind + 1]) + "'");
 
-  auto opened = pty ? ReceivingLine::openPseudoTerminal() : ReceivingLine::open(argv[optind], 4800, "the download line");
+  auto opened = pty ? ReceivingLine::openPseudoTerminal()
+                    : ReceivingLine::open(argv[optind], static_cast<int>(lineRateBaud), "the download line");
   if (auto* failed = std::get_if<std::string>(&opened)) {
     std::fprintf(stderr, "kz417-monitor: %s\n", failed->c_str());
     return 1;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/win32/com_line_format.h"
 #include "platform/win32/serial_device.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -97,34 +98,13 @@ void readUntilTheEnd(HANDLE handle, const std::shared_ptr<BlockingReads>& reads)
   }
 }
 
-// 8 data bits, no parity, 1 stop bit, binary; no flow control, no byte
-// dropped or replaced, and DSR not needed for bytes to be taken.
+// The line's format (setRawLine); DTR and RTS as they were, but never a
+// handshake, which would hold the far end back.
 void setReceiver(DCB& dcb, int baud) {
-  dcb.BaudRate = static_cast<DWORD>(baud);
-  dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
-  dcb.fBinary = TRUE;
-  dcb.fParity = FALSE;
-  dcb.fOutxCtsFlow = FALSE;
-  dcb.fOutxDsrFlow = FALSE;
-  dcb.fDsrSensitivity = FALSE;
-  dcb.fOutX = FALSE;
-  dcb.fInX = FALSE;
-  dcb.fErrorChar = FALSE;
-  dcb.fNull = FALSE;
-  dcb.fAbortOnError = FALSE;
+  setRawLine(dcb, static_cast<DWORD>(baud));
   if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE || dcb.fRtsControl == RTS_CONTROL_TOGGLE)
     dcb.fRtsControl = RTS_CONTROL_ENABLE;
   if (dcb.fDtrControl == DTR_CONTROL_HANDSHAKE) dcb.fDtrControl = DTR_CONTROL_ENABLE;
-}
-
-// What a driver may quietly not take.
-bool sameReceiver(const DCB& taken, const DCB& wanted) {
-  return taken.BaudRate == wanted.BaudRate && taken.ByteSize == wanted.ByteSize && taken.Parity == wanted.Parity &&
-         taken.StopBits == wanted.StopBits && taken.fOutxCtsFlow == wanted.fOutxCtsFlow &&
-         taken.fOutxDsrFlow == wanted.fOutxDsrFlow && taken.fOutX == wanted.fOutX && taken.fInX == wanted.fInX &&
-         taken.fNull == wanted.fNull;
 }
 
 }  // namespace
@@ -216,7 +196,7 @@ std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& 
     DCB taken{};
     taken.DCBlength = sizeof taken;
     if (!GetCommState(handle, &taken)) return reason("Cannot read the settings of " + source, GetLastError());
-    if (!sameReceiver(taken, wanted))
+    if (!sameRawLine(taken, wanted))
       return "Cannot set " + source + " to " + std::to_string(baud) + " baud 8N1 raw: the port keeps other settings";
     // A read returns at once with what the port holds.
     COMMTIMEOUTS prompt{};

@@ -7,6 +7,7 @@
 
 #include "link/serial_port.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/com_line_format.h"
 
 namespace kz417 {
 
@@ -33,37 +34,20 @@ DWORD escapeModemLines(HANDLE handle, bool dataTerminalReady, bool requestToSend
   return ERROR_SUCCESS;
 }
 
-// 4800 baud, 8 data bits, no parity, 1 stop bit; binary; no hardware or
-// software flow control, no byte replaced or dropped; DTR and RTS off and
+// The line's format (setRawLine) at 4800 baud, with DTR and RTS off and
 // left to the tool.
 void setDownloadLine(DCB& dcb, DWORD baud) {
-  dcb.BaudRate = baud;
-  dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
-  dcb.fBinary = TRUE;
-  dcb.fParity = FALSE;
-  dcb.fOutxCtsFlow = FALSE;
-  dcb.fOutxDsrFlow = FALSE;
+  setRawLine(dcb, baud);
   dcb.fDtrControl = DTR_CONTROL_DISABLE;
-  dcb.fDsrSensitivity = FALSE;
-  dcb.fTXContinueOnXoff = TRUE;
-  dcb.fOutX = FALSE;
-  dcb.fInX = FALSE;
-  dcb.fErrorChar = FALSE;
-  dcb.fNull = FALSE;
   dcb.fRtsControl = RTS_CONTROL_DISABLE;
-  dcb.fAbortOnError = FALSE;
+  dcb.fTXContinueOnXoff = TRUE;
 }
 
 // What a driver may quietly not take. DTR and RTS are not compared: the
 // tool sets them itself (EscapeCommFunction, checked there), and wine
 // reports a pseudo-terminal's as enabled whatever was set.
 bool sameDownloadLine(const DCB& taken, const DCB& wanted) {
-  return taken.BaudRate == wanted.BaudRate && taken.ByteSize == wanted.ByteSize && taken.Parity == wanted.Parity &&
-         taken.StopBits == wanted.StopBits && taken.fOutxCtsFlow == wanted.fOutxCtsFlow &&
-         taken.fOutxDsrFlow == wanted.fOutxDsrFlow && taken.fOutX == wanted.fOutX && taken.fInX == wanted.fInX &&
-         taken.fNull == wanted.fNull && taken.fErrorChar == wanted.fErrorChar;
+  return sameRawLine(taken, wanted) && taken.fErrorChar == wanted.fErrorChar;
 }
 
 }  // namespace
@@ -181,7 +165,7 @@ std::optional<LinkFault> ComPortDevice::open(const std::string& device, const Li
   // Input only: the line is one-way.
   PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR);
 
-  if (settings.baud != 4800) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
+  if (settings.baud != lineRateBaud) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
   setDownloadLine(wanted, static_cast<DWORD>(settings.baud));
   // A driver may raise DTR and RTS as it takes new settings; the line wants
   // them off before and after.
