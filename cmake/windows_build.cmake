@@ -11,7 +11,7 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WIN
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 # The Win32 adapters (src/platform/win32/, the twins of src/platform/linux/)
-# with what both platforms share, and the application as on Linux.
+# with what both platforms share, under the application as on Linux.
 file(GLOB platform_sources CONFIGURE_DEPENDS src/platform/*.cpp src/platform/win32/*.cpp)
 # Linked into each program by kz417_windows_program, below.
 set(utf8_console_output ${PROJECT_SOURCE_DIR}/src/platform/win32/utf8_console_output.cpp)
@@ -19,10 +19,6 @@ list(REMOVE_ITEM platform_sources ${utf8_console_output})
 add_library(kz417_platform STATIC ${platform_sources})
 target_include_directories(kz417_platform PUBLIC src)
 target_link_libraries(kz417_platform PUBLIC kz417_core setupapi advapi32)
-file(GLOB app_sources CONFIGURE_DEPENDS src/app/*.cpp)
-list(REMOVE_ITEM app_sources ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp)
-add_library(kz417_app STATIC ${app_sources})
-target_link_libraries(kz417_app PUBLIC kz417_platform)
 
 # A program as Windows shows one: stripped of its debug sections (half its
 # size), with a version resource (Explorer's Properties, Details) and an
@@ -30,12 +26,11 @@ target_link_libraries(kz417_app PUBLIC kz417_platform)
 # its code page), and its console output in UTF-8. One call for each .exe:
 #   kz417_windows_program(kz417-download "Stores an NMEA 0183 sentence definition in a KZ-417 display")
 enable_language(RC)
-string(REPLACE "." "," version_commas "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
 function(kz417_windows_program target description)
   set(KZ417_PROGRAM ${target})
   set(KZ417_DESCRIPTION ${description})
-  set(KZ417_VERSION_COMMAS ${version_commas})
   set(KZ417_VERSION_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+  string(REPLACE "." "," KZ417_VERSION_COMMAS "${KZ417_VERSION_DOTS}")
   set(KZ417_MANIFEST ${CMAKE_BINARY_DIR}/resources/${target}.manifest)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest.in ${KZ417_MANIFEST} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${CMAKE_BINARY_DIR}/resources/${target}.rc @ONLY)

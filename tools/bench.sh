@@ -12,13 +12,13 @@ if [ "${1:-}" = --windows ]; then
   # pacing, processor time and start-up. Arguments after --windows go to
   # kz417-wine-bench (--downloads N, --startups N, --program EXE).
   shift
-  kz417_install_packages g++-mingw-w64-x86-64-posix wine wine64 g++ cmake ninja-build libvterm-dev libgtest-dev
+  kz417_install_packages g++-mingw-w64-x86-64-posix wine wine64 g++ cmake ninja-build libncurses-dev \
+    libvterm-dev libgtest-dev
+  . tools/windows_build.sh
   build=build-windows
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  kz417_configure_cross_build "$build"
   cmake --build "$build" -j 4 --target kz417-download
-  cmake -S tests/wine -B "$build/driver" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKZ417_WINDOWS_BUILD="$PWD/$build" >/dev/null
+  kz417_configure_wine_driver "$build"
   cmake --build "$build/driver" -j 4 --target kz417-wine-bench
   . tools/wine_prefix.sh
   kz417_start_wine_prefix "$build"

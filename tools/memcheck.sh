@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole dialogue runs, answer input and the frame decoder in-process under
-# valgrind's memcheck, built without sanitizers in build-memcheck: the fuzz
-# targets replayed on their seed corpora. Any memory error or leak fails the
+# Every fuzz target (fuzz/*_fuzzer.cpp: whole dialogue runs, the line editor,
+# the frame decoder, the sentence reader, plan files and the rest) replayed
+# on its seed corpus in-process under valgrind's memcheck, built without
+# sanitizers in build-memcheck. Any memory error or leak fails the
 # script.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -38,8 +38,8 @@ timeout 600 lintian --fail-on error,warning --display-info --display-experimenta
   2> >(grep -v '^running with root privileges is not recommended!$' >&2)
 
 kz417_install_packages g++-mingw-w64-x86-64-posix
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+. tools/windows_build.sh
+kz417_configure_cross_build build-windows
 timeout 1800 cmake --build build-windows --target kz417-download kz417-fields kz417-monitor
 rm -f build-windows/kz417-download-*.zip
 (cd build-windows && timeout 600 cpack -G ZIP >/dev/null)

@@ -10,11 +10,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
 kz417_install_packages g++-mingw-w64-x86-64-posix wine wine64 googletest \
-  g++ cmake ninja-build libgtest-dev libvterm-dev clang-tidy
+  g++ cmake ninja-build libncurses-dev libgtest-dev libvterm-dev clang-tidy
 
+. tools/windows_build.sh
 build=build-windows
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+kz417_configure_cross_build "$build"
 cmake --build "$build"
 
 # clang-tidy over the Windows files with the checks of .clang-tidy, as
@@ -37,10 +37,6 @@ kz417_start_wine_prefix "$build"
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 
-# The Linux kz417-download, whose download kz417-monitor.exe judges.
-cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKZ417_TESTS=OFF >/dev/null
-cmake --build "$build/linux" --target kz417-download
-cmake -S tests/wine -B "$build/driver" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKZ417_WINDOWS_BUILD="$PWD/$build" -DKZ417_LINUX_TOOL="$PWD/$build/linux/kz417-download" >/dev/null
+kz417_configure_wine_driver "$build"
 cmake --build "$build/driver"
 ctest --test-dir "$build/driver" --output-on-failure --timeout 300
