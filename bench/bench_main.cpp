@@ -14,14 +14,12 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "busy_pacer.h"
 #include "download_pacing.h"
 #include "field_finder_memory.h"
 #include "line_recorder.h"
-#include "link/frame_decoder.h"
 #include "process_usage.h"
 #include "pseudo_terminal.h"
 #include "statistics.h"
@@ -287,37 +285,9 @@ void measureDownloads(const Options& options, const PseudoTerminal& line, LineRe
   session.type("n\r");
   if (session.waitForExit(promptTimeout) != 0) giveUp("the tool did not end with status 0", &session);
 
-  // The display's view: each download whole, its check bytes right. Each
-  // is judged on its own: the benchmark answers faster than an operator,
-  // so the silence between two downloads may be shorter than a display
-  // takes for the end of one.
-  for (std::size_t from = 0; from < allArrivals.size(); from += bytesPerDownload) {
-    FrameDecoder decoder;
-    for (std::size_t i = from; i < from + bytesPerDownload && i < allArrivals.size(); ++i) {
-      decoder.feed(allArrivals[i].byte, allArrivals[i].time);
-    }
-    decoder.finish();
-    for (const DecoderEvent& event : decoder.take()) {
-      if (const auto* verdict = std::get_if<DownloadVerdict>(&event)) {
-        ++figures.judgedDownloads;
-        if (verdict->consistent) ++figures.goodDownloads;
-      }
-    }
-  }
-}
-
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
-
-void printSummaryRow(const char* what, const Summary& summary, double scale, const char* format, const char* goal,
-                     bool met) {
-  std::printf("  %-40s", what);
-  for (const double value : {summary.min, summary.median, summary.p99, summary.max}) {
-    std::printf(format, value * scale);
-  }
-  // Rows without a goal of their own (a baseline, a figure for comparison)
-  // get no verdict.
-  const bool judged = goal[0] != '\0' && goal[0] != '(';
-  std::printf("  %-26s %s\n", goal, judged ? verdict(met) : "");
+  const DecodedDownloads decoded = judgeDownloads(allArrivals);
+  figures.judgedDownloads = decoded.judged;
+  figures.goodDownloads = decoded.good;
 }
 
 int report(const Options& options, const Figures& figures) {

@@ -1,5 +1,9 @@
 #include "download_pacing.h"
 
+#include <variant>
+
+#include "link/frame_decoder.h"
+
 namespace kz417::bench {
 
 DownloadPacing measurePacing(const std::vector<Arrival>& arrivals, double start) {
@@ -18,6 +22,23 @@ DownloadPacing measurePacing(const std::vector<Arrival>& arrivals, double start)
   }
   pacing.firstToLast = arrivals.back().time - arrivals.front().time;
   return pacing;
+}
+
+DecodedDownloads judgeDownloads(const std::vector<Arrival>& arrivals) {
+  DecodedDownloads decoded;
+  for (std::size_t from = 0; from < arrivals.size(); from += bytesPerDownload) {
+    FrameDecoder decoder;
+    for (std::size_t i = from; i < from + bytesPerDownload && i < arrivals.size(); ++i)
+      decoder.feed(arrivals[i].byte, arrivals[i].time);
+    decoder.finish();
+    for (const DecoderEvent& event : decoder.take()) {
+      if (const auto* verdict = std::get_if<DownloadVerdict>(&event)) {
+        ++decoded.judged;
+        if (verdict->consistent) ++decoded.good;
+      }
+    }
+  }
+  return decoded;
 }
 
 }  // namespace kz417::bench

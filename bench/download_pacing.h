@@ -37,4 +37,14 @@ struct DownloadPacing {
 // asked for (at least the first frame's pause before the first byte).
 DownloadPacing measurePacing(const std::vector<Arrival>& arrivals, double start);
 
+// The display's view of a run's downloads: each whole, its check bytes right.
+// Each is judged on its own: the benchmark answers faster than an operator,
+// so the silence between two downloads may be shorter than a display takes
+// for the end of one.
+struct DecodedDownloads {
+  int judged = 0;
+  int good = 0;
+};
+DecodedDownloads judgeDownloads(const std::vector<Arrival>& arrivals);
+
 }  // namespace kz417::bench

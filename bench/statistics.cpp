@@ -1,6 +1,7 @@
 #include "statistics.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <numeric>
 
@@ -30,6 +31,16 @@ Summary summarize(std::vector<double> sample) {
   summary.p99 = rank(sample, 0.99);
   summary.mean = std::accumulate(sample.begin(), sample.end(), 0.0) / static_cast<double>(sample.size());
   return summary;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void printSummaryRow(const char* what, const Summary& summary, double scale, const char* format, const char* goal,
+                     bool met) {
+  std::printf("  %-40s", what);
+  for (const double value : {summary.min, summary.median, summary.p99, summary.max}) std::printf(format, value * scale);
+  const bool judged = goal[0] != '\0' && goal[0] != '(';
+  std::printf("  %-26s %s\n", goal, judged ? verdict(met) : "");
 }
 
 }  // namespace kz417::bench

@@ -17,4 +17,13 @@ struct Summary {
 
 Summary summarize(std::vector<double> sample);
 
+// "met" or "MISSED".
+const char* verdict(bool met);
+
+// A row of the table: WHAT, the summary's figures times SCALE in FORMAT,
+// the goal, and whether it was met. A row without a goal of its own (empty,
+// or a baseline or figure for comparison in parentheses) gets no verdict.
+void printSummaryRow(const char* what, const Summary& summary, double scale, const char* format, const char* goal,
+                     bool met);
+
 }  // namespace kz417::bench

@@ -17,12 +17,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "download_pacing.h"
 #include "line_recorder.h"
-#include "link/frame_decoder.h"
 #include "process_usage.h"
 #include "pseudo_terminal.h"
 #include "statistics.h"
@@ -197,28 +195,9 @@ void measureDownloads(const Options& options, LineRecorder& recorder, Figures& f
   }
   if (session.waitForExit(promptTimeout) != 0) giveUp("the tool did not end with status 0", &session);
 
-  for (std::size_t from = 0; from < allArrivals.size(); from += bytesPerDownload) {
-    FrameDecoder decoder;
-    for (std::size_t i = from; i < from + bytesPerDownload && i < allArrivals.size(); ++i)
-      decoder.feed(allArrivals[i].byte, allArrivals[i].time);
-    decoder.finish();
-    for (const DecoderEvent& event : decoder.take()) {
-      if (const auto* verdict = std::get_if<DownloadVerdict>(&event)) {
-        ++figures.judgedDownloads;
-        if (verdict->consistent) ++figures.goodDownloads;
-      }
-    }
-  }
-}
-
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
-
-void printSummaryRow(const char* what, const Summary& summary, double scale, const char* format, const char* goal,
-                     bool met) {
-  std::printf("  %-40s", what);
-  for (const double value : {summary.min, summary.median, summary.p99, summary.max}) std::printf(format, value * scale);
-  const bool judged = goal[0] != '\0' && goal[0] != '(';
-  std::printf("  %-26s %s\n", goal, judged ? verdict(met) : "");
+  const DecodedDownloads decoded = judgeDownloads(allArrivals);
+  figures.judgedDownloads = decoded.judged;
+  figures.goodDownloads = decoded.good;
 }
 
 int report(const Options& options, const Figures& figures) {
