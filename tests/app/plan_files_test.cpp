@@ -16,13 +16,16 @@
 #include <vector>
 
 #include "app/record_files.h"
+#include "support/record_stamp.h"
 
 namespace kz417 {
 namespace {
 
 using testing::contentsOf;
 using testing::definitionOf;
+using testing::localTimePattern;
 using testing::planOf;
+using testing::recordStamp;
 using testing::Scratch;
 using testing::write;
 
@@ -45,12 +48,11 @@ TEST(RecordFile, AppendsEachEntryWithTimeDeviceAndOutcome) {
   record.recordDownload(definitionOf("5 IIXDR C 2"), 2, {DownloadOutcome::Kind::Stopped, "the device went away"});
   record.recordDownload(definitionOf("6 PHLV 6"), 2, {DownloadOutcome::Kind::SentNotConfirmed, {}});
 
-  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
   const std::regex expected("# boat 1\n"
-                            "# 3 INBOD 1\n" + stamp + "/dev/ttyUSB0  not good\n"
-                            "3 INBOD 1\n" + stamp + "/dev/ttyUSB0  good\n"
-                            "# 5 IIXDR C 2\n" + stamp + "/dev/serial/by-id/usb-adapter  stopped: the device went away\n"
-                            "6 PHLV 6\n" + stamp + "/dev/serial/by-id/usb-adapter  sent, not confirmed\n");
+                            "# 3 INBOD 1\n" + recordStamp + "/dev/ttyUSB0  not good\n"
+                            "3 INBOD 1\n" + recordStamp + "/dev/ttyUSB0  good\n"
+                            "# 5 IIXDR C 2\n" + recordStamp + "/dev/serial/by-id/usb-adapter  stopped: the device went away\n"
+                            "6 PHLV 6\n" + recordStamp + "/dev/serial/by-id/usb-adapter  sent, not confirmed\n");
   const std::string text = contentsOf(path);
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
 
@@ -217,7 +219,7 @@ TEST(LocalIsoTime, TheOffsetInItsExtendedForm) {
     setenv("TZ", c.zone, 1);
     tzset();
     const std::string time = localIsoTime();
-    EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)"))) << time;
+    EXPECT_TRUE(std::regex_match(time, std::regex(localTimePattern))) << time;
     EXPECT_TRUE(time.ends_with(c.offset)) << c.zone << " " << time;
   }
   if (saved)

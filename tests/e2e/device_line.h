@@ -48,6 +48,8 @@ class DeviceLine {
   dev_t deviceNumber_ = 0;
 };
 
+// A directory of its own, removed with what it holds. Under wine, Windows
+// reaches it through the prefix's Z: drive.
 class TempDirectory {
  public:
   TempDirectory();
@@ -55,6 +57,7 @@ class TempDirectory {
   TempDirectory(const TempDirectory&) = delete;
   TempDirectory& operator=(const TempDirectory&) = delete;
   const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "e2e/device_line.h"
 #include "e2e/fields_recording.h"
+#include "e2e/fields_session.h"
 #include "e2e/terminal_session.h"
 #include "support/sentence_checksum.h"
 
@@ -89,11 +89,6 @@ Finished runFields(const std::vector<std::string>& arguments, const std::string&
   return finished;
 }
 
-void expectLines(const std::string& output, const char* const* lines, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) EXPECT_NE(output.find(std::string(lines[i]) + "\n"), std::string::npos)
-      << lines[i] << "\n" << output;
-}
-
 TEST(FieldsRecording, ATableOfEveryFieldWithItsDefinitionPrintedOnceAtTheEnd) {
   TempDirectory directory;
   const std::string path = directory.path() + "/boat.nmea";
@@ -101,7 +96,7 @@ TEST(FieldsRecording, ATableOfEveryFieldWithItsDefinitionPrintedOnceAtTheEnd) {
   const Finished finished = runFields({path});
   ASSERT_EQ(finished.status, 0) << finished.err;
   EXPECT_EQ(finished.out.rfind("# " + path + ": 7 sentences; 17 bytes skipped as noise\n", 0), 0u) << finished.out;
-  expectLines(finished.out, recordingLines, std::size(recordingLines));
+  expectLines(finished.out, recordingLines);
   EXPECT_EQ(finished.out.find("99.9"), std::string::npos) << "a value with a wrong checksum stands in for none";
   EXPECT_EQ(finished.out.find('\x1b'), std::string::npos) << "no redrawing when not on a terminal";
 }
@@ -110,7 +105,7 @@ TEST(FieldsRecording, StandardInputTheSame) {
   const Finished finished = runFields({"-"}, recording());
   ASSERT_EQ(finished.status, 0) << finished.err;
   EXPECT_EQ(finished.out.rfind("# standard input: 7 sentences; ", 0), 0u) << finished.out;
-  expectLines(finished.out, recordingLines, std::size(recordingLines));
+  expectLines(finished.out, recordingLines);
 }
 
 // The table keeps a bounded number of addresses; a busy bus (or one read
@@ -180,32 +175,6 @@ bool setUpAt(const DeviceLine& line, speed_t speed) {
   termios settings{};
   return tcgetattr(line.slave(), &settings) == 0 && cfgetispeed(&settings) == speed &&
          (settings.c_lflag & (ICANON | ECHO)) == 0 && (settings.c_cflag & CSIZE) == CS8;
-}
-
-int rowHolding(TerminalSession& session, const std::string& text) {
-  for (int row = 1; row <= 25; ++row)
-    if (session.rowText(row).find(text) != std::string::npos) return row;
-  return 0;
-}
-
-int rowsHolding(TerminalSession& session, const std::string& text) {
-  int rows = 0;
-  for (int row = 1; row <= 25; ++row) rows += session.rowText(row).find(text) != std::string::npos ? 1 : 0;
-  return rows;
-}
-
-// Sends the sentence now and then until the condition holds: bytes that
-// came before the program's own set-up of the device are flushed by it.
-bool sendUntil(TerminalSession& session, DeviceLine& line, const std::string& sentence,
-               const std::function<bool()>& condition) {
-  auto sentAt = std::chrono::steady_clock::now() - 1s;
-  return session.waitFor([&] {
-    if (std::chrono::steady_clock::now() - sentAt >= 100ms) {
-      line.send(sentence + "\r\n");
-      sentAt = std::chrono::steady_clock::now();
-    }
-    return condition();
-  });
 }
 
 // Sends the sentences once, when the program listens: it draws its first

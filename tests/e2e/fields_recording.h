@@ -3,6 +3,9 @@
 // A recording of a bus and the lines kz417-fields prints for it, for the
 // Linux build and the Windows one alike.
 
+#include <gtest/gtest.h>
+
+#include <span>
 #include <string>
 
 #include "support/sentence_checksum.h"
@@ -37,5 +40,11 @@ inline const char* const recordingLines[] = {
     "# GPZZZ: 1 seen, 0 checksums wrong, 1 over 82 characters, last on line 8; not",
     "#   in the catalogue",
 };
+
+// Each of the lines, whole, somewhere in the output.
+inline void expectLines(const std::string& output, std::span<const char* const> lines) {
+  for (const char* line : lines)
+    EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
+}
 
 }  // namespace kz417::testing

@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +26,7 @@
 #include "e2e/run_steps.h"
 #include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
+#include "support/record_stamp.h"
 
 namespace kz417::testing {
 namespace {
@@ -113,9 +113,8 @@ TEST(SendE2E, TwoDefinitionsGoToThePseudoTerminalWithTheirPausesFromAProcessWith
   EXPECT_EQ(run.standardOutput(), "");
 
   const std::string kept = contentsOf(record);
-  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
-  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + line.path() + "  sent, not confirmed\n" +
-                                                "6 PHLV 6\n" + stamp + line.path() + "  sent, not confirmed\n")))
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + line.path() + "  sent, not confirmed\n" +
+                                                "6 PHLV 6\n" + recordStamp + line.path() + "  sent, not confirmed\n")))
       << kept;
 }
 
@@ -130,10 +129,9 @@ TEST(SendE2E, AClosedErrorPipeNeitherStopsTheSendNorLosesTheRecord) {
   EXPECT_EQ(run.waitForExit(), 0);
   ASSERT_TRUE(line.waitForBytes(200));
   EXPECT_EQ(line.arrived().size(), 200u);
-  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
   const std::string kept = contentsOf(record);
-  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + line.path() + "  sent, not confirmed\n" +
-                                                "6 PHLV 6\n" + stamp + line.path() + "  sent, not confirmed\n")))
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + line.path() + "  sent, not confirmed\n" +
+                                                "6 PHLV 6\n" + recordStamp + line.path() + "  sent, not confirmed\n")))
       << kept;
 }
 
@@ -170,14 +168,13 @@ TEST(SendE2E, ASignalBetweenDownloadsNamesWhatWasNotSent) {
   EXPECT_EQ(run.waitForExit(), 128 + SIGTERM) << run.standardError();
   const std::string firstSent = "(3 INBOD 1: frame \\d+ of 10\n)+3 INBOD 1 sent to " + line.path() +
                                 ": check that the display shows \"Good\".\n";
-  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
   if (run.standardError().find("ended before") != std::string::npos) {
     EXPECT_EQ(line.arrived().size(), 100u);
     EXPECT_TRUE(std::regex_match(run.standardError(),
                                  std::regex(firstSent + "kz417-download: ended before 6 PHLV 6 was sent\n")))
         << run.standardError();
     EXPECT_TRUE(std::regex_match(contentsOf(record),
-                                 std::regex("3 INBOD 1\n" + stamp + line.path() + "  sent, not confirmed\n")))
+                                 std::regex("3 INBOD 1\n" + recordStamp + line.path() + "  sent, not confirmed\n")))
         << contentsOf(record);
   } else {
     EXPECT_TRUE(std::regex_match(run.standardError(),
@@ -325,7 +322,7 @@ TEST(PlanE2E, TheSecondBoatFromTheRecordOfTheFirst) {
                         "    transducer type C, comma count 2\n"),
             std::string::npos)
       << report;
-  const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  stand-in  good\n)";
+  const std::string stamp = recordStamp + "stand-in  good\n";
   const std::string kept = contentsOf(boat2);
   EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + "5 IIXDR C 2\n" + stamp))) << kept;
 }

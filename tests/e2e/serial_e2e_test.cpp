@@ -21,7 +21,6 @@
 #include "e2e/received_pauses.h"
 #include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
-#include "link/download_frame.h"
 #include "support/pseudo_terminal_pair.h"
 
 namespace kz417::testing {

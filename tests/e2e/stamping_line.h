@@ -24,6 +24,13 @@ struct ArrivedByte {
   double time;  // seconds on the steady clock
 };
 
+// The bytes alone, in the order they came.
+inline std::string received(const std::vector<ArrivedByte>& arrived) {
+  std::string bytes;
+  for (const ArrivedByte& byte : arrived) bytes.push_back(static_cast<char>(byte.value));
+  return bytes;
+}
+
 inline double steadyClockSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -71,7 +69,8 @@ TerminalSession::TerminalSession(SessionOptions options) : options_(std::move(op
     stderrPipe_ = stderrPipe[0];
   }
 
-  // Everything the child needs is made before fork.
+  // What ChildProcess starts the program with: its words, its environment,
+  // its standard streams.
   const std::string program = options_.program.empty() ? std::string(KZ417_BINARY) : options_.program;
   std::vector<std::string> argumentStrings{program};
   argumentStrings.insert(argumentStrings.end(), options_.arguments.begin(), options_.arguments.end());
@@ -177,8 +176,7 @@ bool TerminalSession::pump(Timeout timeout) {
     // Hung up: nothing more to read, only the exit to see.
     const auto deadline = Clock::now() + timeout;
     do {
-      reap();
-      if (exitStatus_) break;
+      if (process_.exitStatus()) break;
       std::this_thread::sleep_for(1ms);
     } while (Clock::now() < deadline);
     return false;
@@ -205,12 +203,7 @@ bool TerminalSession::pump(Timeout timeout) {
       }
     }
   }
-  reap();
   return any;
-}
-
-void TerminalSession::reap() {
-  if (!exitStatus_) exitStatus_ = process_.exitStatus();
 }
 
 bool TerminalSession::waitFor(const std::function<bool()>& condition, Timeout timeout) {
@@ -281,19 +274,17 @@ bool TerminalSession::waitForRow(int row, std::string_view text, Timeout timeout
 }
 
 std::optional<int> TerminalSession::waitForExit(Timeout timeout) {
-  waitFor([&] { return exitStatus_.has_value(); }, timeout);
-  if (exitStatus_) {
+  waitFor([&] { return process_.exitStatus().has_value(); }, timeout);
+  const std::optional<int> status = process_.exitStatus();
+  if (status) {
     // The program is gone: what it wrote last is all in the buffer.
     while (pump(0ms)) {
     }
   }
-  return exitStatus_;
+  return status;
 }
 
-bool TerminalSession::running() {
-  reap();
-  return !exitStatus_;
-}
+bool TerminalSession::running() { return !process_.exitStatus(); }
 
 std::string TerminalSession::stderrText() {
   while (pump(0ms)) {
@@ -416,9 +407,7 @@ void TerminalSession::hangUp() {
   }
 }
 
-void TerminalSession::sendSignal(int signal) {
-  if (!exitStatus_) process_.signal(signal);
-}
+void TerminalSession::sendSignal(int signal) { process_.signal(signal); }
 
 termios TerminalSession::currentTermios() {
   termios settings{};

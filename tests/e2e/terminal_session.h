@@ -162,7 +162,6 @@ class TerminalSession {
   bool pump(Timeout timeout);  // reads output; true if any came
   void feed(const char* bytes, std::size_t length);
   void flushKeyboard();
-  void reap();
   static int onTermProp(VTermProp prop, VTermValue* value, void* user);
   static int onBell(void* user);
   static void onOutput(const char* bytes, std::size_t length, void* user);
@@ -173,8 +172,7 @@ class TerminalSession {
   int master_ = -1;
   int slave_ = -1;  // kept open so the settings outlive the program
   int stderrPipe_ = -1;
-  ChildProcess process_;
-  std::optional<int> exitStatus_;
+  ChildProcess process_;  // keeps the exit status once it has ended
   std::string output_;
   std::string stderr_;
   std::string keyboardBytes_;  // what the encoder made, not yet sent

@@ -443,35 +443,31 @@ TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
     int shortBefore;  // the download byte (1 to 100) named SHORT; 0 for kept
     std::string told;  // a line of the verdict, or empty
   };
-  auto exact = [](Line& line) { line.wireTime = 0; };
+  auto exact = [](Line&) {};
   std::vector<Case> cases = {
       {"an exact schedule", exact, 0, "  pauses: kept; a pause cut by more than 3 ms would have shown\n"},
       {"an exact schedule: the first read's pauses", exact, 0,
        "  pauses: 4 not judged: nothing before the first read shows how late it came\n"},
       {"each pause 2 ms short, within the tolerance",
        [](Line& line) {
-         line.wireTime = 0;
          line.framePause = 0.098;
          line.bytePause = 0.008;
        },
        0, ""},
       {"a 0.1 s pause cut to 0.05 s",
        [](Line& line) {
-         line.wireTime = 0;
          line.cutByte = 61;
          line.cutTo = 0.05;
        },
        61, "  pauses: SHORT before frame 7 byte 1: a pause of 0.100 s was at most 0.050 s\n"},
       {"a pause 3.5 ms short, beyond the tolerance",
        [](Line& line) {
-         line.wireTime = 0;
          line.cutByte = 36;
          line.cutTo = 0.0065;
        },
        36, "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.007 s\n"},
       {"a pause left out among late reads",
        [](Line& line) {
-         line.wireTime = 0;
          line.cutByte = 13;
          line.cutTo = 0;
          line.lateReads = {{5, 0.03}};
@@ -479,7 +475,6 @@ TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
        13, "  pauses: SHORT before frame 2 byte 3: a pause of 0.010 s was at most 0.000 s\n"},
       {"a cut right after a bunch read late",
        [](Line& line) {
-         line.wireTime = 0;
          line.cutByte = 36;
          line.cutTo = 0.004;
          line.lateReads = {{23, 0.04}, {33, 0.012}, {50, 0.04}, {86, 0.04}};
@@ -487,35 +482,32 @@ TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
        36, "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
       {"a 1 ms latency timer and one cut",
        [](Line& line) {
-         line.wireTime = 0;
          line.latencyStep = 0.001;
          line.latencyPhase = 0.0003;
          line.cutByte = 45;
          line.cutTo = 0.004;
        },
        45, ""},
-      {"reader stalls of 40 ms three times", [](Line& line) { line.wireTime = 0; line.lateReads = {{23, 0.04}, {50, 0.04}, {86, 0.04}}; },
+      {"reader stalls of 40 ms three times", [](Line& line) { line.lateReads = {{23, 0.04}, {50, 0.04}, {86, 0.04}}; },
        0, ""},
-      {"three reader stalls of 40 ms in a row", [](Line& line) { line.wireTime = 0; line.lateReads = {{44, 0.04}, {48, 0.04}, {52, 0.04}}; },
+      {"three reader stalls of 40 ms in a row", [](Line& line) { line.lateReads = {{44, 0.04}, {48, 0.04}, {52, 0.04}}; },
        0, ""},
-      {"a reader stall of 100 ms at a frame's start", [](Line& line) { line.wireTime = 0; line.lateReads = {{40, 0.1}}; }, 0, ""},
-      {"a reader stall of 100 ms inside a frame", [](Line& line) { line.wireTime = 0; line.lateReads = {{74, 0.1}}; }, 0, ""},
-      {"a whole frame in one read, its pause before included", [](Line& line) { line.wireTime = 0; line.lateReads = {{39, 0.2}}; }, 0,
+      {"a reader stall of 100 ms at a frame's start", [](Line& line) { line.lateReads = {{40, 0.1}}; }, 0, ""},
+      {"a reader stall of 100 ms inside a frame", [](Line& line) { line.lateReads = {{74, 0.1}}; }, 0, ""},
+      {"a whole frame in one read, its pause before included", [](Line& line) { line.lateReads = {{39, 0.2}}; }, 0,
        ""},
-      {"the last check byte read late", [](Line& line) { line.wireTime = 0; line.lateReads = {{99, 0.3}}; }, 0, ""},
+      {"the last check byte read late", [](Line& line) { line.lateReads = {{99, 0.3}}; }, 0, ""},
       {"late every few bytes",
        [](Line& line) {
-         line.wireTime = 0;
          line.lateReads = {{5, 0.015}, {15, 0.03}, {31, 0.012}, {44, 0.05}, {61, 0.02}, {77, 0.09}};
        },
        0, ""},
-      {"the first byte alone read late", [](Line& line) { line.wireTime = 0; line.lateReads = {{0, 0.009}}; }, 0, ""},
-      {"a first read of three bytes, 30 ms late", [](Line& line) { line.wireTime = 0; line.lateReads = {{0, 0.03}}; }, 0, ""},
-      {"a sender on a real line: 12.08 ms start to start", [](Line&) {}, 0,
+      {"the first byte alone read late", [](Line& line) { line.lateReads = {{0, 0.009}}; }, 0, ""},
+      {"a first read of three bytes, 30 ms late", [](Line& line) { line.lateReads = {{0, 0.03}}; }, 0, ""},
+      {"a sender on a real line: 12.08 ms start to start", [](Line& line) { line.wireTime = Line::byteTime; }, 0,
        "  pauses: none seen short; on this line a cut of up to "},
       {"a sender at exactly 10 ms on a coarse clock that stretches some pauses to 55 ms",
        [](Line& line) {
-         line.wireTime = 0;
          line.coarse = {3, 14, 27, 38, 49, 72, 85, 99};
        },
        0, ""},
@@ -525,7 +517,6 @@ TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
       cases.push_back({"every pause " + std::to_string(overshoot * 1000).substr(0, 3) + " ms long, byte " +
                            std::to_string(cut) + "'s cut to 4 ms",
                        [overshoot, cut](Line& line) {
-                         line.wireTime = 0;
                          line.overshoot = overshoot;
                          line.cutByte = cut;
                          line.cutTo = 0.004 - overshoot;
@@ -536,7 +527,6 @@ TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
   for (int phase = 0; phase < 16; ++phase) {
     cases.push_back({"a 16 ms latency timer at phase " + std::to_string(phase) + " ms",
                      [phase](Line& line) {
-                       line.wireTime = 0;
                        line.latencyStep = 0.016;
                        line.latencyPhase = phase / 1000.0;
                      },
@@ -545,6 +535,7 @@ TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Line line;
+    line.wireTime = 0;  // as on a pseudo-terminal; the real line's case sets its own
     c.setUp(line);
     line.send(inbodDownload());
     line.decoder.finish();

@@ -16,12 +16,6 @@ namespace {
 constexpr int adapterNumber = 3;
 const std::string adapter = "COM3";
 
-std::string received(const std::vector<ArrivedByte>& arrived) {
-  std::string bytes;
-  for (const ArrivedByte& byte : arrived) bytes.push_back(static_cast<char>(byte.value));
-  return bytes;
-}
-
 TEST(WindowsComDefaults, TheStatusBarNamesThePortsPresentAndNoneForAPortWithNothingBehindIt) {
   struct Case {
     std::vector<std::string> present;

@@ -33,9 +33,8 @@ TEST(ComPortOnAPseudoTerminal, EveryByteLeavesUnchangedAt4800Baud8N1WithoutFlowC
   ASSERT_TRUE(line.waitForBytes(256)) << line.arrived().size() << " bytes";
   std::string expected;
   for (int byte = 0; byte < 256; ++byte) expected.push_back(static_cast<char>(byte));
-  std::string bytes;
-  for (const ArrivedByte& byte : line.arrived()) bytes.push_back(static_cast<char>(byte.value));
-  EXPECT_EQ(bytes, expected) << "no byte translated, dropped or added (XON, XOFF, CR, LF, 0, 255 among them)";
+  EXPECT_EQ(received(line.arrived()), expected)
+      << "no byte translated, dropped or added (XON, XOFF, CR, LF, 0, 255 among them)";
 
   termios settings{};
   ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);

@@ -20,6 +20,7 @@
 
 #include "e2e/device_line.h"
 #include "e2e/fields_recording.h"
+#include "e2e/fields_session.h"
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
 #include "link/download_frame.h"
@@ -34,11 +35,6 @@ namespace {
 std::string withoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
   return text;
-}
-
-void expectLines(const std::string& output, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines)
-    EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
 }
 
 // The far end as a serial device is: raw, with no echo of what the bus
@@ -105,7 +101,7 @@ TEST(WindowsFields, ARecordingGivesTheLinesOfTheLinuxBuild) {
   std::ofstream(path, std::ios::binary) << recording();
   const WineResult run = runUnderWine({windowsBuildFile("kz417-fields.exe"), "Z:" + path}, {});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  expectLines(withoutCarriageReturns(run.output), std::vector<std::string>(std::begin(recordingLines), std::end(recordingLines)));
+  expectLines(withoutCarriageReturns(run.output), recordingLines);
 }
 
 TEST(WindowsFields, WhatCannotBeReadIsRefusedWithWhy) {
@@ -151,19 +147,14 @@ TEST(WindowsFields, OnAComPortAtTheBaudAskedForOnlyReadAndSetBackAsFound) {
   const WineResult result = run.result();
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   const std::string output = withoutCarriageReturns(result.output);
-  expectLines(output, {"IIXDR P 2     # 1.0132      pressure, bars (B), transducer BARO",
-                       "SDDBT 3       # 12.4        depth, metres"});
+  const char* const fields[] = {"IIXDR P 2     # 1.0132      pressure, bars (B), transducer BARO",
+                                "SDDBT 3       # 12.4        depth, metres"};
+  expectLines(output, fields);
   EXPECT_EQ(output.rfind("# COM7: ", 0), 0u) << output;
   EXPECT_NE(output.find(", last seen "), std::string::npos) << "a port's sentences have an age\n" << output;
   EXPECT_EQ(whileRunning, B9600);
   EXPECT_EQ(speedOf(line), before) << "the port's settings put back";
   EXPECT_EQ(line.settle(10ms), "") << "the bus is only read";
-}
-
-int rowHolding(TerminalSession& session, const std::string& text) {
-  for (int row = 1; row <= 25; ++row)
-    if (session.rowText(row).find(text) != std::string::npos) return row;
-  return 0;
 }
 
 // In a console: the table drawn in place through the console's own calls
@@ -174,27 +165,21 @@ TEST(WindowsFields, LiveInTheConsoleTheTableIsRedrawnInPlaceAndCtrlCEndsIt) {
   PrefixComPort port(7, line.path());
   const speed_t before = speedOf(line);
   TerminalSession session(programUnderWine("kz417-fields.exe", {port.name()}));
-  auto talkUntil = [&](const std::string& sentence, const std::function<bool()>& condition) {
-    auto sentAt = std::chrono::steady_clock::now() - 1s;
-    return session.waitFor(
-        [&] {
-          if (std::chrono::steady_clock::now() - sentAt >= 100ms) {
-            line.send(sentence + "\r\n");
-            sentAt = std::chrono::steady_clock::now();
-          }
-          return condition();
-        },
-        30s);
-  };
   const std::string depth = "SDDBT 3       # 12.4        depth, metres";
-  ASSERT_TRUE(talkUntil(withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"), [&] { return rowHolding(session, depth) > 0; }))
+  ASSERT_TRUE(sendUntil(session, line, withChecksum("SDDBT,40.7,f,12.4,M,6.7,F"),
+                        [&] { return rowHolding(session, depth) > 0; }, 30s))
       << session.screenDump();
   const int depthRow = rowHolding(session, depth);
   EXPECT_TRUE(session.waitForText(1, "# COM7: ")) << session.screenDump();
   // A new value and a new address: the same block, drawn over itself.
-  ASSERT_TRUE(talkUntil(withChecksum("SDDBT,43.3,f,13.2,M,7.2,F") + "\r\n" + withChecksum("YXMTW,17.9,C"), [&] {
-    return rowHolding(session, "SDDBT 3       # 13.2        depth, metres") > 0 && rowHolding(session, "YXMTW 1       # 17.9") > 0;
-  })) << session.screenDump();
+  ASSERT_TRUE(sendUntil(
+      session, line, withChecksum("SDDBT,43.3,f,13.2,M,7.2,F") + "\r\n" + withChecksum("YXMTW,17.9,C"),
+      [&] {
+        return rowHolding(session, "SDDBT 3       # 13.2        depth, metres") > 0 &&
+               rowHolding(session, "YXMTW 1       # 17.9") > 0;
+      },
+      30s))
+      << session.screenDump();
   EXPECT_EQ(rowHolding(session, "SDDBT 3       # 13.2"), depthRow) << session.screenDump();
   EXPECT_EQ(rowHolding(session, "12.4"), 0) << session.screenDump();
   for (int row = 1; row <= 25; ++row) EXPECT_LE(session.rowText(row).size(), 79u) << session.rowText(row);
@@ -216,16 +201,10 @@ TEST(WindowsFields, InTheConsoleTheKeysScrollATallTableAndItIsPrintedWholeAtTheE
   // Summary, then for each address a blank, its heading and its fields:
   // 1 + 4 + 4 + 4 = 13 lines, of which 8 fit above the line that says which.
   const std::string sentences = withChecksum("HCHDM,238.5,M") + "\r\n" + withChecksum("GPHDT,274.0,T") + "\r\n" +
-                                withChecksum("YXMTW,17.9,C") + "\r\n";
-  auto sentAt = std::chrono::steady_clock::now() - 1s;
-  ASSERT_TRUE(session.waitFor(
-      [&] {
-        if (std::chrono::steady_clock::now() - sentAt >= 100ms) {
-          line.send(sentences);
-          sentAt = std::chrono::steady_clock::now();
-        }
-        return session.rowText(9) == "# lines 1-8 of 13: Up, Down, PgUp, PgDn, Home, End scroll; all at the end";
-      },
+                                withChecksum("YXMTW,17.9,C");
+  ASSERT_TRUE(sendUntil(
+      session, line, sentences,
+      [&] { return session.rowText(9) == "# lines 1-8 of 13: Up, Down, PgUp, PgDn, Home, End scroll; all at the end"; },
       30s))
       << session.screenDump();
   EXPECT_EQ(session.rowText(3).rfind("# GPHDT: ", 0), 0u) << session.screenDump();
@@ -377,8 +356,7 @@ TEST(WindowsCompanions, HelpGivesTheStatusesOfCtrlCAndTheClosedWindow) {
   for (const auto& c : cases) {
     const WineResult help = runUnderWine({windowsBuildFile(c.program), "--help"}, {});
     EXPECT_EQ(help.exitStatus, 0) << c.program;
-    std::string text = help.output;
-    std::erase(text, '\r');
+    const std::string text = withoutCarriageReturns(help.output);
     EXPECT_NE(text.find(c.ending), std::string::npos) << c.program << "\n" << text;
     EXPECT_EQ(text.find("128+N"), std::string::npos) << c.program << "\n" << text;
   }

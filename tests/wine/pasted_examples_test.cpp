@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/device_line.h"
 #include "wine_run.h"
 
 namespace kz417::testing {
@@ -68,7 +69,7 @@ class ProgramsFolder {
   bool holds(const std::string& program) const { return fs::exists(file(program + ".exe")); }
 
  private:
-  Scratch scratch_;
+  TempDirectory scratch_;
 };
 
 // Runs each line as cmd would, one after another in a batch file, and tells

@@ -11,7 +11,6 @@
 #include "e2e/run_steps.h"
 #include "console/screen_console.h"
 #include "e2e/terminal_session.h"
-#include "link/download_frame.h"
 #include "e2e/received_pauses.h"
 #include "wine_run.h"
 
@@ -32,12 +31,6 @@ std::string joinedRows(TerminalSession& session, int first, int last) {
     }
   }
   return text;
-}
-
-std::string received(const std::vector<ArrivedByte>& arrived) {
-  std::string bytes;
-  for (const ArrivedByte& byte : arrived) bytes.push_back(static_cast<char>(byte.value));
-  return bytes;
 }
 
 TEST(WindowsTool, ATypicalRunSendsTheHundredBytesUnchangedAndNoPauseIsShort) {

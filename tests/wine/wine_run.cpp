@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,17 +25,6 @@ std::string winePrefix() {
 }
 
 }  // namespace
-
-Scratch::Scratch() {
-  char name[] = "/tmp/kz417-wine-XXXXXX";
-  if (mkdtemp(name) == nullptr) throw std::runtime_error("no scratch directory");
-  path_ = name;
-}
-
-Scratch::~Scratch() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 std::string windowsBuildFile(const std::string& relative) { return std::string(KZ417_WINDOWS_BUILD) + "/" + relative; }
 

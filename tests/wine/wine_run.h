@@ -19,20 +19,6 @@
 
 namespace kz417::testing {
 
-// A directory of its own, removed with what it holds. Windows reaches it
-// through the prefix's Z: drive.
-class Scratch {
- public:
-  Scratch();
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 // A file of the cross build, e.g. "kz417-download.exe".
 std::string windowsBuildFile(const std::string& relative);
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/device_line.h"
+#include "e2e/received_pauses.h"
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
-#include "link/download_frame.h"
-#include "e2e/received_pauses.h"
+#include "support/record_stamp.h"
 #include "wine_run.h"
 
 namespace kz417::testing {
@@ -45,10 +46,8 @@ WineResult runTool(const std::vector<std::string>& arguments) {
   return runUnderWine(command, {});
 }
 
-const std::string stamp = R"(# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )";
-
 TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
-  Scratch scratch;
+  TempDirectory scratch;
   const std::string record = scratch.file("boat1.txt");
   // Kept, as Notepad saved it: a record is appended to, its last line ended.
   { std::ofstream(record, std::ios::binary) << "# boat 1\r\n5 SDDBT 3"; }
@@ -77,7 +76,7 @@ TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
   // Appended after what was there, in lines of their own.
   const std::string kept = contentsOf(record);
   EXPECT_TRUE(std::regex_match(
-      kept, std::regex("# boat 1\r\n5 SDDBT 3\n3 INBOD 1\n" + stamp + line.name() + "  sent, not confirmed\n")))
+      kept, std::regex("# boat 1\r\n5 SDDBT 3\n3 INBOD 1\n" + recordStamp + line.name() + "  sent, not confirmed\n")))
       << kept;
 
   // Read back on Windows, the record is the plan of the next boat.
@@ -91,7 +90,7 @@ TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
 // middle (under wine it comes as a signal, which wine hands to the console's
 // control handler as Windows hands it a Ctrl-C).
 TEST(WindowsSend, CtrlCInTheMiddleEndsTheRunAsOnLinuxAndTheDownloadIsRecordedAsStopped) {
-  Scratch scratch;
+  TempDirectory scratch;
   const std::string record = scratch.file("boat1.txt");
   ComPortLine line(6);
   SessionOptions options =
@@ -104,7 +103,7 @@ TEST(WindowsSend, CtrlCInTheMiddleEndsTheRunAsOnLinuxAndTheDownloadIsRecordedAsS
   EXPECT_LT(line.arrived().size(), 100u);
   const std::string kept = contentsOf(record);
   EXPECT_TRUE(std::regex_match(
-      kept, std::regex("# 3 INBOD 1\n" + stamp + line.name() + "  stopped: the tool was ended during the download\n")))
+      kept, std::regex("# 3 INBOD 1\n" + recordStamp + line.name() + "  stopped: the tool was ended during the download\n")))
       << kept;
   // And standard error says so after the frames' count.
   EXPECT_NE(session.stderrText().find("kz417-download: Download stopped: the tool was ended during the download"),
@@ -116,7 +115,7 @@ TEST(WindowsSend, CtrlCInTheMiddleEndsTheRunAsOnLinuxAndTheDownloadIsRecordedAsS
 // question and at the another-sentence question, and the download kept in
 // the record as good.
 TEST(WindowsPlan, TheNextBoatFromTheRecordOfTheLastWithEnterAtEachQuestion) {
-  Scratch scratch;
+  TempDirectory scratch;
   const std::string plan = scratch.file("boat1.txt");
   const std::string record = scratch.file("boat2.txt");
   { std::ofstream(plan) << "3 INBOD 1\r\n# 2026-12-23T09:00:00+01:00  COM3  good\r\n"; }  // as Notepad saves it
@@ -148,7 +147,7 @@ TEST(WindowsPlan, TheNextBoatFromTheRecordOfTheLastWithEnterAtEachQuestion) {
   for (const ArrivedByte& byte : line.arrived()) values.push_back(byte.value);
   EXPECT_EQ(values, downloadOf(3, {73, 78, 66, 79, 68, 1, 49}));
   const std::string kept = contentsOf(record);
-  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + line.name() + "  good\n"))) << kept;
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + line.name() + "  good\n"))) << kept;
 }
 
 TEST(WindowsDryRun, EachDefinitionAndItsTenFramesNothingOpened) {
@@ -167,7 +166,7 @@ TEST(WindowsDryRun, EachDefinitionAndItsTenFramesNothingOpened) {
 // letter that no ANSI code page of the system holds is found, and its name
 // reaches the console as it is.
 TEST(WindowsFileNames, ANameBeyondTheSystemsCodePageIsFoundAndShownAsItIs) {
-  Scratch scratch;
+  TempDirectory scratch;
   const std::string plan = scratch.file("\u03a9-boat1.txt");  // Omega
   { std::ofstream(plan) << "3 INBOD 1\r\n"; }
   const WineResult listed = runTool({"--plan", windowsPath(plan), "--dry-run"});
@@ -192,7 +191,7 @@ TEST(WindowsPlan, AFileWithNoEndIsRefusedAtThePlanBound) {
 }
 
 TEST(WindowsRecord, OneThatCannotBeOpenedForAppendingIsRefusedBeforeAnythingIsSent) {
-  Scratch scratch;
+  TempDirectory scratch;
   ComPortLine line(6);
   const struct {
     std::string path;
