@@ -21,6 +21,7 @@
 #include "e2e/device_line.h"
 #include "e2e/fields_recording.h"
 #include "e2e/fields_session.h"
+#include "e2e/monitor_report.h"
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
 #include "link/download_frame.h"
@@ -284,17 +285,7 @@ TEST(WindowsMonitor, OnAComPortTheLinuxToolsDownloadIsGood) {
   const WineResult result = monitor.result();
   const std::string output = withoutCarriageReturns(result.output);
   EXPECT_EQ(output.rfind("Listening on COM8\n", 0), 0u) << output;
-  // A frame's bytes on one line, what they mean on the next.
-  EXPECT_NE(output.find("  download 1 frame 1: 24 30 49 4E 42 4F 44 01 31 7E\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("  download 1 frame 10: 24 30 49 4E 42 4F 44 01 31 66\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("slot 1, check byte right, after 0.1"), std::string::npos) << output;
-  EXPECT_NE(output.find("Download 1: memory location 1, address field $INBOD (standard sentence),\n"
-                        "    comma count 1\n"
-                        "  frames: 10 of 10, consistent\n"),
-            std::string::npos)
-      << output;
-  EXPECT_EQ(output.find("SHORT"), std::string::npos) << output;
-  EXPECT_NE(output.find("  damage: none\n  verdict: good\n"), std::string::npos) << output;
+  expectGoodInbodSlot1Report(output);
   EXPECT_EQ(result.exitStatus, 0) << output;
 }
 
