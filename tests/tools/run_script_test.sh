@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tools/run.sh in a copy of the tree, with a cmake that only records: the
-# build it asks for leaves all three programs in build/, and the tool is
-# started with the arguments given, --simulate when there are none.
-# Argument: the source tree.
+# build it asks for is the whole default build (the programs and the manual
+# pages `cmake --install build` installs) in build/, and the tool is started
+# with the arguments given, --simulate when there are none, in the folder
+# run.sh was started from. Argument: the source tree.
 set -uo pipefail
 source_tree=$1
 scratch=$(mktemp -d)
@@ -18,7 +19,8 @@ mkdir -p "$scratch/tree/tools" "$scratch/bin"
 cp "$source_tree/tools/run.sh" "$source_tree/tools/deps.sh" "$scratch/tree/tools/"
 # Every package counts as installed; the configure step does nothing; a
 # build makes each target asked for (all three when none is named) a
-# program that says how it was started.
+# program that says how it was started and where, and notes the targets
+# named.
 cat >"$scratch/bin/dpkg-query" <<'STUB'
 #!/usr/bin/env bash
 printf 'install ok installed'
@@ -35,22 +37,48 @@ while [[ $# -gt 0 ]]; do
     *) shift ;;
   esac
 done
+echo "${targets[*]:-all}" >>"$(dirname "$0")/targets.log"
 [[ ${#targets[@]} -gt 0 ]] || targets=(kz417-download kz417-monitor kz417-fields)
 mkdir -p "$directory"
 for target in "${targets[@]}"; do
-  printf '#!/usr/bin/env bash\necho "%s $*"\n' "$target" >"$directory/$target"
+  printf '#!/usr/bin/env bash\necho "%s $* in $PWD"\n' "$target" >"$directory/$target"
   chmod +x "$directory/$target"
 done
 STUB
 chmod +x "$scratch/bin/dpkg-query" "$scratch/bin/cmake"
 
-started=$(PATH="$scratch/bin:$PATH" bash "$scratch/tree/tools/run.sh" 2>&1)
-[[ $started == "kz417-download --simulate" ]] || fail "with no arguments: $started"
+run() { PATH="$scratch/bin:$PATH" bash "$@" 2>&1; }
+
+started=$(cd "$scratch/tree" && run tools/run.sh)
+[[ $started == "kz417-download --simulate in $scratch/tree" ]] || fail "with no arguments: $started"
 for program in kz417-download kz417-monitor kz417-fields; do
   [[ -x $scratch/tree/build/$program ]] || fail "build/$program was not built"
 done
-started=$(PATH="$scratch/bin:$PATH" bash "$scratch/tree/tools/run.sh" --com1 /dev/ttyUSB0 2>&1)
-[[ $started == "kz417-download --com1 /dev/ttyUSB0" ]] || fail "with arguments: $started"
+[[ $(sort -u "$scratch/bin/targets.log") == all ]] ||
+  fail "asked to build $(sort -u "$scratch/bin/targets.log"), not all that cmake --install installs"
+
+# From the plan's own folder, relative names mean the files there; the
+# build still goes to the tree's build/.
+mkdir "$scratch/boat"
+started=$(cd "$scratch/boat" && run ../tree/tools/run.sh --plan plan2.txt --record boat1.txt)
+[[ $started == "kz417-download --plan plan2.txt --record boat1.txt in $scratch/boat" ]] ||
+  fail "from another folder: $started"
+[[ ! -e $scratch/boat/build ]] || fail "from another folder: built into that folder"
+
+# Each `bash tools/run.sh` line of README.md, run in the tree as it says.
+readme_lines=0
+while IFS= read -r line; do
+  line=${line#"${line%%[![:space:]]*}"}
+  [[ $line == "bash tools/run.sh"* ]] || continue
+  readme_lines=$((readme_lines + 1))
+  line=${line%%#*}
+  read -r -a words <<<"$line"
+  arguments=("${words[@]:2}")
+  [[ ${#arguments[@]} -gt 0 ]] || arguments=(--simulate)
+  started=$(cd "$scratch/tree" && run "${words[@]:1}")
+  [[ $started == "kz417-download ${arguments[*]} in $scratch/tree" ]] || fail "README.md's $line: $started"
+done <"$source_tree/README.md"
+[[ $readme_lines -ge 2 ]] || fail "README.md shows $readme_lines tools/run.sh lines"
 
 [[ $failures -eq 0 ]] && echo "tools/run.sh: every case as expected"
 exit $((failures > 0))
