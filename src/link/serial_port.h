@@ -2,13 +2,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "link/link_fault.h"
 
 namespace kz417 {
 
-struct OperatorConsole;
 class Uart;
 
 inline constexpr std::uint16_t com1BaseAddress = 0x3F8;
@@ -41,12 +39,6 @@ struct SerialPort {
 
 // COM1 or COM2 with its register addresses worked out.
 SerialPort serialPortFor(int portNumber);
-
-// Asks on row 4 until the answer selects COM1 or COM2. A notice (why the
-// previous choice failed) is shown under the question while it is asked and
-// cleared once it is answered. A pre-typed answer stands in the first line.
-SerialPort askComPort(OperatorConsole& console, const std::optional<LinkFault>& notice = std::nullopt,
-                      std::string_view pretyped = {});
 
 // Sets the chosen port to 4800 baud, 8N1 with DTR and RTS off. A real UART
 // cannot fail; a serial device can, and then says why.
