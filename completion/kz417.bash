@@ -1,6 +1,6 @@
 # Bash completion for kz417-download, kz417-monitor and kz417-fields: the
-# options as each program's --help lists them; for a RATE the rates its help
-# names; for a DEVICE the serial
+# options as each program's --help lists them; for a RATE or PORT the numbers
+# its help names; for a DEVICE the serial
 # devices present as kz417-download --list-ports shows them, and for the
 # device or recording that kz417-monitor and kz417-fields read those and
 # file names. Installed once under each program's name, so bash-completion
@@ -110,7 +110,7 @@ _kz417_complete() {
       compopt -o filenames 2>/dev/null
       COMPREPLY=($(compgen -f -- "$current"))
       ;;
-    RATE)
+    RATE | PORT)
       COMPREPLY=($(compgen -W "$(_kz417_values "$1" "$previous")" -- "$current"))
       ;;
   esac

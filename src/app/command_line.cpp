@@ -69,6 +69,12 @@ const std::vector<OptionEntry>& optionTable() {
          parsed.options.sendDefinitions.push_back(definition);
          return std::string();
        }},
+      {"port", '\0', "PORT", "--send's port: 1 or 2 (default: the one named, or COM1)",
+       [](ParsedCommandLine& parsed, const std::string& port) {
+         if (port != "1" && port != "2") return "--port '" + port + "': the port is 1 (COM1) or 2 (COM2)";
+         parsed.options.portChosen = port == "1" ? 1 : 2;
+         return std::string();
+       }},
       {"dry-run", '\0', nullptr, "show the frames of --send or --plan only",
        [](ParsedCommandLine& parsed, const std::string&) {
          parsed.options.dryRun = true;
@@ -194,7 +200,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   const bool sending = !options.sendDefinitions.empty();
   if (sending && !options.planFile.empty())
     return failed("'--send' sends without the dialogue and '--plan' runs it: give one of them");
-  if (sending && options.simulate) return failed("'--send' sends to COM1's device: give no '--simulate' with it");
+  if (sending && options.simulate) return failed("'--send' sends to a serial device: give no '--simulate' with it");
+  if (options.portChosen != 0 && !sending)
+    return failed("'--port' chooses the port '--send' sends to: give it with '--send'");
+  if (options.portChosen != 0 && options.dryRun)
+    return failed("'--dry-run' sends nothing: give no '--port' with it");
   if (options.dryRun && !sending && options.planFile.empty())
     return failed("'--dry-run' shows the frames of '--send' or '--plan': give one of them");
   if (options.dryRun && (!options.recordFile.empty() || options.simulate))
@@ -248,7 +258,18 @@ std::string portNotice(const CommandLine& options) {
 std::string portDevice(const CommandLine& options, int portNumber) {
   if (portNumber == 1 && options.com1Named) return options.com1Device;
   if (portNumber == 2 && options.com2Named) return options.com2Device;
-  return defaultPortDevice(portNumber);
+  // Two ports on one device would send one port's download down the other.
+  const bool otherNamed = portNumber == 1 ? options.com2Named : options.com1Named;
+  return defaultPortDevice(portNumber, otherNamed ? (portNumber == 1 ? options.com2Device : options.com1Device) : "");
+}
+
+int sendPort(const CommandLine& options) {
+  if (options.portChosen != 0) return options.portChosen;
+  return options.com2Named && !options.com1Named ? 2 : 1;
+}
+
+std::string portAndDevice(const CommandLine& options, int portNumber) {
+  return "COM" + std::to_string(portNumber) + " (" + portDevice(options, portNumber) + ")";
 }
 
 std::string presentPortNotice(const CommandLine& options) {

@@ -24,8 +24,10 @@ struct CommandLine {
   std::string planFile;
   // Each download appended to this file with its time, device and outcome.
   std::string recordFile;
-  // Definition lines sent in order to COM1's device, with no dialogue.
+  // Definition lines sent in order to sendPort's device, with no dialogue.
   std::vector<std::string> sendDefinitions;
+  // --port: the port --send sends to; 0 where the command line does not say.
+  int portChosen = 0;
   // With a plan or sends: their frames shown, nothing opened or sent.
   bool dryRun = false;
 };
@@ -54,8 +56,17 @@ std::string versionText();
 std::string usageHint();
 
 // The device a COM port (1 or 2) leads to now: the one named with --com1 or
-// --com2, else the platform's default as present at this moment.
+// --com2, else the platform's default as present at this moment, which is
+// never the device the other port is named for.
 std::string portDevice(const CommandLine& options, int portNumber);
+
+// The port --send sends to: the one --port chooses; without it the one
+// port named, when only --com2 is; else COM1.
+int sendPort(const CommandLine& options);
+
+// A port and the device it leads to now, as the progress line and the
+// record name them: "COM2 (/dev/ttyUSB0)".
+std::string portAndDevice(const CommandLine& options, int portNumber);
 
 // The status bar's 29-character notice: which devices COM1 and COM2 lead to,
 // by the last part of their paths ("COM1 ttyS0  COM2 ttyUSB0").

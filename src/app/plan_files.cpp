@@ -153,8 +153,8 @@ void RecordFile::followPath() {
 }
 
 void RecordFile::recordDownload(const SentenceDefinition& definition, int portNumber, const DownloadOutcome& outcome) {
-  // The device the port leads to now, as the set-up just found it.
-  const std::string device = portDevice(options_, portNumber);
+  // The port and the device it leads to now, as the set-up just found it.
+  const std::string device = portAndDevice(options_, portNumber);
   const std::string entry = recordEntry(definition, localIsoTime(), device, outcome);
   const std::string notInIt =
       "; the download of " + definitionLine(definition) + " (" + outcomeText(outcome) + ") is not in it";

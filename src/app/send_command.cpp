@@ -22,7 +22,7 @@ constexpr const char* programPrefix = "kz417-download: ";
 
 class StandardErrorProgress : public SendProgress {
  public:
-  StandardErrorProgress(std::string device, bool terminal) : device_(std::move(device)), terminal_(terminal) {}
+  StandardErrorProgress(std::string port, bool terminal) : port_(std::move(port)), terminal_(terminal) {}
 
   void frameSent(const SentenceDefinition& definition, int frameNumber) override {
     const std::string line = definitionLine(definition) + ": frame " + std::to_string(frameNumber) + " of 10";
@@ -39,7 +39,7 @@ class StandardErrorProgress : public SendProgress {
   void downloadSent(const SentenceDefinition& definition) override {
     endLine();
     std::fprintf(stderr, "%s sent to %s: check that the display shows \"Good\".\n", definitionLine(definition).c_str(),
-                 device_.c_str());
+                 port_.c_str());
     std::fflush(stderr);
   }
 
@@ -70,7 +70,7 @@ class StandardErrorProgress : public SendProgress {
   }
 
  private:
-  std::string device_;
+  std::string port_;  // "COM2 (/dev/ttyUSB0)"
   bool terminal_;
   bool lineOpen_ = false;
 };
@@ -82,12 +82,13 @@ int runSendCommand(const std::vector<SentenceDefinition>& definitions, const Com
   installTerminationHandlers();
   // No question here takes Ctrl-C or Ctrl-Break as a key.
   breakEndsRun();
-  StandardErrorProgress progress(portDevice(options, 1), platform.standardErrorIsTerminal());
+  const int port = sendPort(options);
+  StandardErrorProgress progress(portAndDevice(options, port), platform.standardErrorIsTerminal());
   std::optional<SendFailure> failure;
   try {
     const SendLine line = platform.openLine();
     DeviceUart uart(*line.device, *line.clock, [&options](int port) { return portDevice(options, port); });
-    failure = sendDefinitions(uart, *line.clock, definitions, progress, record);
+    failure = sendDefinitions(uart, *line.clock, port, definitions, progress, record);
   } catch (const RunEnded& end) {
     // A signal: the device was let go by the destructors.
     progress.endLine();

@@ -25,7 +25,7 @@ struct SendPlatform {
   std::function<bool()> standardErrorIsTerminal;
 };
 
-// --send: the definitions go to COM1's device with no dialogue; the frames
+// --send: the definitions go to sendPort's device with no dialogue; the frames
 // are counted on standard error (one line rewritten on a terminal, a line
 // each otherwise). The exit status: 0 once the last byte has left the
 // device, 1 when the device cannot be used or fails, 128 + n after signal n.

@@ -11,20 +11,15 @@
 
 namespace kz417 {
 
-namespace {
-
-constexpr int sendingPort = 1;
-
-}  // namespace
-
 std::string sendFailureText(const SendFailure& failure) {
   if (!failure.duringDownload) return linkFaultText(failure.fault);
   return downloadStoppedText(failure.fault) + "\n" + std::string(downloadStoppedMeaning);
 }
 
-std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, const std::vector<SentenceDefinition>& definitions,
-                                           SendProgress& progress, DownloadRecord* record) {
-  const SerialPort port = serialPortFor(sendingPort);
+std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, int portNumber,
+                                           const std::vector<SentenceDefinition>& definitions, SendProgress& progress,
+                                           DownloadRecord* record) {
+  const SerialPort port = serialPortFor(portNumber);
   // Set up once: a second set-up would open the device afresh between two
   // downloads, for nothing.
   if (auto fault = programSerialLine(uart, port)) return SendFailure{*fault, false};
@@ -48,7 +43,7 @@ std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, const std::
       throw;
     }
     if (fault) return SendFailure{*fault, true};
-    if (record) record->recordDownload(definition, sendingPort, {DownloadOutcome::Kind::SentNotConfirmed, {}});
+    if (record) record->recordDownload(definition, port.portNumber, {DownloadOutcome::Kind::SentNotConfirmed, {}});
     progress.downloadSent(definition);
   }
   return std::nullopt;

@@ -41,17 +41,18 @@ class SendProgress {
 // Why the sending stopped.
 struct SendFailure {
   LinkFault fault;
-  bool duringDownload = false;  // false: COM1's device could not be set up
+  bool duringDownload = false;  // false: the port's device could not be set up
 };
 
 // The failure in the dialogue's own words.
 std::string sendFailureText(const SendFailure& failure);
 
-// --send without a dialogue: COM1's line set up once, then each definition
-// sent in order by the dialogue's own download, each waited for until its
-// last byte has left the device. With a record, each download is kept as
-// sent but not confirmed (or as stopped).
-std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, const std::vector<SentenceDefinition>& definitions,
-                                           SendProgress& progress, DownloadRecord* record = nullptr);
+// --send without a dialogue: the line of COM port PORTNUMBER (1 or 2) set
+// up once, then each definition sent in order by the dialogue's own
+// download, each waited for until its last byte has left the device. With a
+// record, each download is kept as sent but not confirmed (or as stopped).
+std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, int portNumber,
+                                           const std::vector<SentenceDefinition>& definitions, SendProgress& progress,
+                                           DownloadRecord* record = nullptr);
 
 }  // namespace kz417

@@ -27,8 +27,9 @@ NamedDevice namedDevice(const std::string& name);
 
 // The device a COM port (1 or 2) leads to when the command line names none,
 // as present at this moment, so an adapter plugged in while the tool runs
-// is found at the next set-up; empty where there is none.
-std::string defaultPortDevice(int portNumber);
+// is found at the next set-up; empty where there is none. Never TAKEN, the
+// device the other port is named for (empty: none is).
+std::string defaultPortDevice(int portNumber, const std::string& taken);
 
 // A device as the status bar names it: "none" for a port with nothing
 // behind it; on Linux what a by-id link leads to (ttyUSB0 and ttyUSB1 tell

@@ -94,6 +94,7 @@ TEST(CommandLine, PlansRecordsSendsAndDryRuns) {
     std::string record = "";
     std::vector<std::string> sends = {};
     bool dryRun = false;
+    int port = 1;  // where --send sends
   };
   const Case cases[] = {
       {{"--plan", "boat1.txt"}, "", "boat1.txt"},
@@ -104,11 +105,24 @@ TEST(CommandLine, PlansRecordsSendsAndDryRuns) {
       {{"--dry-run", "--send", "3 INBOD 1"}, "", "", "", {"3 INBOD 1"}, true},
       {{"--send", "3 INBOD 1", "--plan", "p.txt"},
        "kz417-download: '--send' sends without the dialogue and '--plan' runs it: give one of them"},
-      {{"--send", "3 INBOD 1", "--simulate"}, "kz417-download: '--send' sends to COM1's device: give no '--simulate' with it"},
+      {{"--send", "3 INBOD 1", "--simulate"}, "kz417-download: '--send' sends to a serial device: give no '--simulate' with it"},
       {{"--dry-run"}, "kz417-download: '--dry-run' shows the frames of '--send' or '--plan': give one of them"},
       {{"--dry-run", "--record", "r.txt"}, "kz417-download: '--dry-run' shows the frames of '--send' or '--plan': give one of them"},
       {{"--dry-run", "--plan", "p.txt", "--record", "r.txt"},
        "kz417-download: '--dry-run' opens and sends nothing: give no '--record' or '--simulate' with it"},
+      // --send goes where the command line says: --port, else the one port named.
+      {{"--com2", "/dev/pts/6", "--send", "3 SDDBT 3"}, "", "", "", {"3 SDDBT 3"}, false, 2},
+      {{"--com1", "/dev/a", "--com2", "/dev/b", "--send", "3 SDDBT 3"}, "", "", "", {"3 SDDBT 3"}, false, 1},
+      {{"--port", "2", "--send", "3 SDDBT 3"}, "", "", "", {"3 SDDBT 3"}, false, 2},
+      {{"--port=2", "--com1", "/dev/a", "--send", "3 SDDBT 3"}, "", "", "", {"3 SDDBT 3"}, false, 2},
+      {{"--port", "1", "--com2", "/dev/b", "--send", "3 SDDBT 3"}, "", "", "", {"3 SDDBT 3"}, false, 1},
+      {{"--port", "3", "--send", "3 SDDBT 3"}, "kz417-download: --port '3': the port is 1 (COM1) or 2 (COM2)"},
+      {{"--port", "COM2", "--send", "3 SDDBT 3"}, "kz417-download: --port 'COM2': the port is 1 (COM1) or 2 (COM2)"},
+      {{"--port", "2"}, "kz417-download: '--port' chooses the port '--send' sends to: give it with '--send'"},
+      {{"--port", "2", "--plan", "p.txt"},
+       "kz417-download: '--port' chooses the port '--send' sends to: give it with '--send'"},
+      {{"--port", "2", "--send", "3 SDDBT 3", "--dry-run"},
+       "kz417-download: '--dry-run' sends nothing: give no '--port' with it"},
       {{"--send"}, "kz417-download: option '--send' needs an argument"},
       {{"--plan="}, "kz417-download: option '--plan' needs an argument"},
   };
@@ -124,6 +138,7 @@ TEST(CommandLine, PlansRecordsSendsAndDryRuns) {
     EXPECT_EQ(parsed.options.recordFile, c.record);
     EXPECT_EQ(parsed.options.sendDefinitions, c.sends);
     EXPECT_EQ(parsed.options.dryRun, c.dryRun);
+    EXPECT_EQ(sendPort(parsed.options), c.port);
   }
 }
 
@@ -146,7 +161,8 @@ TEST(CommandLine, UsageVersionAndHint) {
   // Each option's help begins in column 25, also after an option too long
   // to leave room for it there.
   for (const char* line : {"      --com1 DEVICE     serial device for COM1",
-                           "      --send DEFINITION\n                        send e.g. '3 INBOD 1' to COM1",
+                           "      --send DEFINITION\n                        send e.g. '3 INBOD 1', no dialogue",
+                           "      --port PORT       --send's port: 1 or 2",
                            "  -V, --version         show the version"})
     EXPECT_NE(usage.find(std::string("\n") + line), std::string::npos) << line << "\n" << usage;
   EXPECT_EQ(versionText(), "kz417-download 1.0\n");
@@ -180,7 +196,8 @@ TEST(PortNotice, DeviceNamesInExactly29Columns) {
 TEST(PortDevice, ANamedDeviceIsTakenAsItIs) {
   const ParsedCommandLine parsed = parseCommandLine({"--com2", "/dev/ttyUSB7"});
   EXPECT_EQ(portDevice(parsed.options, 2), "/dev/ttyUSB7");
-  EXPECT_EQ(portDevice(parsed.options, 1), defaultPortDevice(1));
+  EXPECT_EQ(portDevice(parsed.options, 1), defaultPortDevice(1, "/dev/ttyUSB7"));
+  EXPECT_EQ(portAndDevice(parsed.options, 2), "COM2 (/dev/ttyUSB7)");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ using testing::contentsOf;
 using testing::definitionOf;
 using testing::localTimePattern;
 using testing::planOf;
+using testing::recordedPort;
 using testing::recordStamp;
 using testing::Scratch;
 using testing::write;
@@ -49,10 +50,10 @@ TEST(RecordFile, AppendsEachEntryWithTimeDeviceAndOutcome) {
   record.recordDownload(definitionOf("6 PHLV 6"), 2, {DownloadOutcome::Kind::SentNotConfirmed, {}});
 
   const std::regex expected("# boat 1\n"
-                            "# 3 INBOD 1\n" + recordStamp + "/dev/ttyUSB0  not good\n"
-                            "3 INBOD 1\n" + recordStamp + "/dev/ttyUSB0  good\n"
-                            "# 5 IIXDR C 2\n" + recordStamp + "/dev/serial/by-id/usb-adapter  stopped: the device went away\n"
-                            "6 PHLV 6\n" + recordStamp + "/dev/serial/by-id/usb-adapter  sent, not confirmed\n");
+                            "# 3 INBOD 1\n" + recordStamp + recordedPort(1, "/dev/ttyUSB0") + "  not good\n"
+                            "3 INBOD 1\n" + recordStamp + recordedPort(1, "/dev/ttyUSB0") + "  good\n"
+                            "# 5 IIXDR C 2\n" + recordStamp + recordedPort(2, "/dev/serial/by-id/usb-adapter") + "  stopped: the device went away\n"
+                            "6 PHLV 6\n" + recordStamp + recordedPort(2, "/dev/serial/by-id/usb-adapter") + "  sent, not confirmed\n");
   const std::string text = contentsOf(path);
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
 

@@ -29,7 +29,8 @@ expect() {
   fi
 }
 
-expect $'--com1\n--com2\n--dry-run\n--help\n--list-ports\n--plan\n--record\n--send\n--simulate\n--version' "$download" --
+expect $'--com1\n--com2\n--dry-run\n--help\n--list-ports\n--plan\n--port\n--record\n--send\n--simulate\n--version' "$download" --
+expect $'1\n2' "$download" --port ''
 expect '-V' "$download" -V
 expect '--simulate' "$download" --si
 expect $'--downloads\n--gap\n--help\n--pty\n--quiet\n--tolerance\n--version' "$monitor" --

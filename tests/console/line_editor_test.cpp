@@ -99,6 +99,8 @@ const EditCase editCases[] = {
     {"CtrlLeftFromWordStartToWordBefore", {"one two", K::CtrlLeft, ctrl('B')}, "one two", "Q? one two", 0},
     {"CtrlLeftOverNonWordCharacters", {"ab-_. cd", ctrl('B'), ctrl('B')}, "ab-_. cd", "Q? ab-_. cd", 0},
     {"CtrlLeftWordsAreLettersAndDigits", {"x1_Y2", ctrl('B')}, "x1_Y2", "Q? x1_Y2", 3},
+    // No word before it: the edit position stays, not at the line's start.
+    {"CtrlLeftWithNoWordBeforeStays", {"  --", K::CtrlLeft, "X"}, "--X", "Q?   --X", 5},
     {"CtrlRightToStartOfNextWord", {"one two", K::Home, K::CtrlRight, "T"}, "one Two", "Q? one Two", 5},
     {"CtrlFFromBlanksToWord", {"a   b", K::Home, K::Right, ctrl('F')}, "a   b", "Q? a   b", 4},
     // No word after it: the edit position stays, and the next key overwrites there.

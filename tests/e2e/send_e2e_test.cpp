@@ -107,14 +107,34 @@ TEST(SendE2E, TwoDefinitionsGoToThePseudoTerminalWithTheirPausesFromAProcessWith
   for (const char* definition : {"3 INBOD 1", "6 PHLV 6"}) {
     for (int frame = 1; frame <= 10; ++frame)
       progress += std::string(definition) + ": frame " + std::to_string(frame) + " of 10\n";
-    progress += std::string(definition) + " sent to " + line.path() + ": check that the display shows \"Good\".\n";
+    progress += std::string(definition) + " sent to COM1 (" + line.path() + "): check that the display shows \"Good\".\n";
   }
   EXPECT_EQ(run.standardError(), progress);
   EXPECT_EQ(run.standardOutput(), "");
 
   const std::string kept = contentsOf(record);
-  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + line.path() + "  sent, not confirmed\n" +
-                                                "6 PHLV 6\n" + recordStamp + line.path() + "  sent, not confirmed\n")))
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + recordedPort(1, line.path()) + "  sent, not confirmed\n" +
+                                                "6 PHLV 6\n" + recordStamp + recordedPort(1, line.path()) + "  sent, not confirmed\n")))
+      << kept;
+}
+
+// Only --com2 named: --send goes to COM2's device, and the log and the
+// record say so, never to COM1's default.
+TEST(SendE2E, ASendWithOnlyCom2NamedGoesToCom2sDevice) {
+  TempDirectory directory;
+  StampingLine line;
+  const std::string record = directory.path() + "/boat1.txt";
+  ScriptedRun run(directory, {"--com2", line.path(), "--send", "3 INBOD 1", "--record", record});
+  EXPECT_EQ(run.waitForExit(), 0) << run.standardError();
+  ASSERT_TRUE(line.waitForBytes(100)) << run.standardError();
+  std::vector<std::uint8_t> values;
+  for (const auto& byte : line.arrived()) values.push_back(byte.value);
+  EXPECT_EQ(values, downloadOf(3, {73, 78, 66, 79, 68, 1, 49}));
+  const std::string sent = "3 INBOD 1 sent to COM2 (" + line.path() + "): check that the display shows \"Good\".\n";
+  EXPECT_TRUE(run.standardError().ends_with(sent)) << run.standardError();
+  const std::string kept = contentsOf(record);
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + recordedPort(2, line.path()) +
+                                                "  sent, not confirmed\n")))
       << kept;
 }
 
@@ -130,8 +150,8 @@ TEST(SendE2E, AClosedErrorPipeNeitherStopsTheSendNorLosesTheRecord) {
   ASSERT_TRUE(line.waitForBytes(200));
   EXPECT_EQ(line.arrived().size(), 200u);
   const std::string kept = contentsOf(record);
-  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + line.path() + "  sent, not confirmed\n" +
-                                                "6 PHLV 6\n" + recordStamp + line.path() + "  sent, not confirmed\n")))
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + recordedPort(1, line.path()) + "  sent, not confirmed\n" +
+                                                "6 PHLV 6\n" + recordStamp + recordedPort(1, line.path()) + "  sent, not confirmed\n")))
       << kept;
 }
 
@@ -166,15 +186,15 @@ TEST(SendE2E, ASignalBetweenDownloadsNamesWhatWasNotSent) {
   ASSERT_TRUE(line.waitForBytes(100)) << run.standardError();
   run.signal(SIGTERM);
   EXPECT_EQ(run.waitForExit(), 128 + SIGTERM) << run.standardError();
-  const std::string firstSent = "(3 INBOD 1: frame \\d+ of 10\n)+3 INBOD 1 sent to " + line.path() +
-                                ": check that the display shows \"Good\".\n";
+  const std::string firstSent = "(3 INBOD 1: frame \\d+ of 10\n)+3 INBOD 1 sent to COM1 \\(" + line.path() +
+                                "\\): check that the display shows \"Good\".\n";
   if (run.standardError().find("ended before") != std::string::npos) {
     EXPECT_EQ(line.arrived().size(), 100u);
     EXPECT_TRUE(std::regex_match(run.standardError(),
                                  std::regex(firstSent + "kz417-download: ended before 6 PHLV 6 was sent\n")))
         << run.standardError();
     EXPECT_TRUE(std::regex_match(contentsOf(record),
-                                 std::regex("3 INBOD 1\n" + recordStamp + line.path() + "  sent, not confirmed\n")))
+                                 std::regex("3 INBOD 1\n" + recordStamp + recordedPort(1, line.path()) + "  sent, not confirmed\n")))
         << contentsOf(record);
   } else {
     EXPECT_TRUE(std::regex_match(run.standardError(),
@@ -322,7 +342,7 @@ TEST(PlanE2E, TheSecondBoatFromTheRecordOfTheFirst) {
                         "    transducer type C, comma count 2\n"),
             std::string::npos)
       << report;
-  const std::string stamp = recordStamp + "stand-in  good\n";
+  const std::string stamp = recordStamp + recordedPort(1, "stand-in") + "  good\n";
   const std::string kept = contentsOf(boat2);
   EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + stamp + "5 IIXDR C 2\n" + stamp))) << kept;
 }

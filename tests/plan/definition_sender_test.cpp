@@ -47,7 +47,7 @@ struct Sending {
 
 TEST(DefinitionSender, SetsUpComOneOnceThenSendsEachDownloadWholeAndWaitedFor) {
   Sending s;
-  EXPECT_FALSE(sendDefinitions(s.uart, s.clock, definitions({"3 INBOD 1", "6 PHLV 6"}), s.progress, &s.record));
+  EXPECT_FALSE(sendDefinitions(s.uart, s.clock, 1, definitions({"3 INBOD 1", "6 PHLV 6"}), s.progress, &s.record));
 
   // Six set-up writes, at COM1, once.
   const auto writes = s.uart.writes();
@@ -84,9 +84,20 @@ TEST(DefinitionSender, SetsUpComOneOnceThenSendsEachDownloadWholeAndWaitedFor) {
   EXPECT_EQ(s.progress.heard[21], "6 PHLV 6 sent");
 }
 
+// --port 2, or --com2 named alone: everything goes to COM2's registers.
+TEST(DefinitionSender, PortTwoIsSetUpAndSentToAtCom2) {
+  Sending s;
+  EXPECT_FALSE(sendDefinitions(s.uart, s.clock, 2, definitions({"3 INBOD 1"}), s.progress, &s.record));
+  const auto writes = s.uart.writes();
+  ASSERT_EQ(writes.size(), 6u + 100u);
+  for (const auto& write : writes) EXPECT_EQ(write.address & 0xFFF8, 0x2F8);
+  EXPECT_EQ(s.uart.sentBytes(0x2F8).size(), 100u);
+  EXPECT_EQ(s.record.entries, (std::vector<std::string>{"3 INBOD 1  COM2  sent, not confirmed"}));
+}
+
 TEST(DefinitionSender, TheLineIsQuietASecondBetweenDownloadsAndOnlyThere) {
   Sending s;
-  ASSERT_FALSE(sendDefinitions(s.uart, s.clock, definitions({"3 INBOD 1", "4 INBOD 2", "5 INBOD 3"}), s.progress));
+  ASSERT_FALSE(sendDefinitions(s.uart, s.clock, 1, definitions({"3 INBOD 1", "4 INBOD 2", "5 INBOD 3"}), s.progress));
   std::vector<double> times;
   for (const auto& access : s.uart.writes())
     if (access.address == 0x3F8) times.push_back(access.time);
@@ -111,7 +122,7 @@ TEST(DefinitionSender, TheLineIsQuietASecondBetweenDownloadsAndOnlyThere) {
 TEST(DefinitionSender, ADeviceThatCannotBeSetUpSendsNothing) {
   Sending s;
   s.uart.failAfterWrites(0, LinkFault{LinkFaultKind::DeviceMissing, "/dev/ttyUSB0", 1, 2, "No such file or directory"});
-  const auto failure = sendDefinitions(s.uart, s.clock, definitions({"3 INBOD 1"}), s.progress, &s.record);
+  const auto failure = sendDefinitions(s.uart, s.clock, 1, definitions({"3 INBOD 1"}), s.progress, &s.record);
   ASSERT_TRUE(failure);
   EXPECT_FALSE(failure->duringDownload);
   EXPECT_EQ(sendFailureText(*failure), linkFaultText(failure->fault));
@@ -123,7 +134,7 @@ TEST(DefinitionSender, ADeviceThatFailsMidwayStopsTheSendingAndIsRecorded) {
   Sending s;
   // The set-up's six writes and 25 bytes of the first download go through.
   s.uart.failAfterWrites(6 + 25, LinkFault{LinkFaultKind::Unplugged, "/dev/ttyUSB0", 1, 5, "Input/output error"});
-  const auto failure = sendDefinitions(s.uart, s.clock, definitions({"3 INBOD 1", "4 INBOD 2"}), s.progress, &s.record);
+  const auto failure = sendDefinitions(s.uart, s.clock, 1, definitions({"3 INBOD 1", "4 INBOD 2"}), s.progress, &s.record);
   ASSERT_TRUE(failure);
   EXPECT_TRUE(failure->duringDownload);
   EXPECT_EQ(s.uart.sentBytes(0x3F8).size(), 25u);
@@ -166,7 +177,7 @@ int waitsOfOneDownload() {
   EndingClock clock(0);
   RecordingUart uart(&clock);
   HeardProgress progress;
-  EXPECT_FALSE(sendDefinitions(uart, clock, definitions({"3 INBOD 1"}), progress));
+  EXPECT_FALSE(sendDefinitions(uart, clock, 1, definitions({"3 INBOD 1"}), progress));
   return clock.waitsMade;
 }
 
@@ -191,7 +202,7 @@ TEST(DefinitionSender, ASignalIsToldAsWhatItCutShortOrWhatItLeftUnsent) {
     RecordingUart uart(&clock);
     HeardProgress progress;
     KeptRecord record;
-    EXPECT_THROW(sendDefinitions(uart, clock, definitions({"3 INBOD 1", "4 INBOD 2", "5 INBOD 3"}), progress, &record),
+    EXPECT_THROW(sendDefinitions(uart, clock, 1, definitions({"3 INBOD 1", "4 INBOD 2", "5 INBOD 3"}), progress, &record),
                  RunEnded);
     EXPECT_EQ(record.entries, c.record);
     EXPECT_EQ(progress.heard, c.heard);

@@ -41,6 +41,18 @@ TEST(WindowsComDefaults, TheStatusBarNamesThePortsPresentAndNoneForAPortWithNoth
   }
 }
 
+// --com1 COM3 with COM1 and COM3 present: COM2 does not lead to COM3 too.
+TEST(WindowsComDefaults, ThePortCom1IsNamedForIsNotCom2sDefault) {
+  PresentComPorts ports({"COM1", adapter});
+  ComPortLine line(adapterNumber);
+  TerminalSession session(toolUnderWine({"--com1", adapter}));
+  ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
+  const std::string statusBar = std::string("Enter 'QUIT' to exit") + std::string(31, ' ') + "COM1 COM3  COM2 none";
+  EXPECT_TRUE(session.waitFor([&] { return session.rowText(25) == statusBar; })) << session.screenDump();
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+}
+
 TEST(WindowsComDefaults, WithoutCOM1AnAdapterPluggedInAtTheQuestionIsFoundAtTheNextSetUp) {
   PresentComPorts ports({});
   ComPortLine line(adapterNumber);

@@ -70,13 +70,13 @@ TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
   // No console: a line a frame, then the reminder.
   std::string progress;
   for (int frame = 1; frame <= 10; ++frame) progress += "3 INBOD 1: frame " + std::to_string(frame) + " of 10\n";
-  progress += "3 INBOD 1 sent to " + line.name() + ": check that the display shows \"Good\".\n";
+  progress += "3 INBOD 1 sent to COM1 (" + line.name() + "): check that the display shows \"Good\".\n";
   EXPECT_EQ(sent.output, asWindowsText(progress));
 
   // Appended after what was there, in lines of their own.
   const std::string kept = contentsOf(record);
   EXPECT_TRUE(std::regex_match(
-      kept, std::regex("# boat 1\r\n5 SDDBT 3\n3 INBOD 1\n" + recordStamp + line.name() + "  sent, not confirmed\n")))
+      kept, std::regex("# boat 1\r\n5 SDDBT 3\n3 INBOD 1\n" + recordStamp + recordedPort(1, line.name()) + "  sent, not confirmed\n")))
       << kept;
 
   // Read back on Windows, the record is the plan of the next boat.
@@ -103,7 +103,7 @@ TEST(WindowsSend, CtrlCInTheMiddleEndsTheRunAsOnLinuxAndTheDownloadIsRecordedAsS
   EXPECT_LT(line.arrived().size(), 100u);
   const std::string kept = contentsOf(record);
   EXPECT_TRUE(std::regex_match(
-      kept, std::regex("# 3 INBOD 1\n" + recordStamp + line.name() + "  stopped: the tool was ended during the download\n")))
+      kept, std::regex("# 3 INBOD 1\n" + recordStamp + recordedPort(1, line.name()) + "  stopped: the tool was ended during the download\n")))
       << kept;
   // And standard error says so after the frames' count.
   EXPECT_NE(session.stderrText().find("kz417-download: Download stopped: the tool was ended during the download"),
@@ -147,7 +147,7 @@ TEST(WindowsPlan, TheNextBoatFromTheRecordOfTheLastWithEnterAtEachQuestion) {
   for (const ArrivedByte& byte : line.arrived()) values.push_back(byte.value);
   EXPECT_EQ(values, downloadOf(3, {73, 78, 66, 79, 68, 1, 49}));
   const std::string kept = contentsOf(record);
-  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + line.name() + "  good\n"))) << kept;
+  EXPECT_TRUE(std::regex_match(kept, std::regex("3 INBOD 1\n" + recordStamp + recordedPort(1, line.name()) + "  good\n"))) << kept;
 }
 
 TEST(WindowsDryRun, EachDefinitionAndItsTenFramesNothingOpened) {

@@ -74,25 +74,31 @@ std::vector<SerialPortEntry> findSerialPorts(const std::string& devRoot, const s
   return byId;
 }
 
-std::array<std::string, 2> defaultPortDevices(const std::string& devRoot, const std::string& sysRoot) {
+std::array<std::string, 2> defaultPortDevices(const std::string& devRoot, const std::string& sysRoot,
+                                              const std::string& taken) {
+  // The same device by another name (a by-id link to the tty named) is taken too.
+  const auto isTaken = [&taken](const std::string& path) {
+    std::error_code error;
+    return !taken.empty() && (path == taken || fs::equivalent(path, taken, error));
+  };
   // The adapters, each once: a by-id name, then the ttys no by-id name leads to.
   std::vector<std::string> adapters;
-  std::vector<std::string> taken;
+  std::vector<std::string> handedOut;
   for (const SerialPortEntry& port : findSerialPorts(devRoot, sysRoot)) {
     const std::string name = fs::path(port.path).filename().string();
     const bool byId = !port.leadsTo.empty();
     if (byId && port.leadsTo.front() == '(') continue;  // a broken link
     if (!byId && name.rfind("ttyUSB", 0) != 0 && name.rfind("ttyACM", 0) != 0) continue;
-    if (std::find(taken.begin(), taken.end(), byId ? port.leadsTo : port.path) != taken.end()) continue;
-    taken.push_back(byId ? port.leadsTo : port.path);
-    adapters.push_back(port.path);
+    if (std::find(handedOut.begin(), handedOut.end(), byId ? port.leadsTo : port.path) != handedOut.end()) continue;
+    handedOut.push_back(byId ? port.leadsTo : port.path);
+    if (!isTaken(port.path)) adapters.push_back(port.path);
   }
   std::array<std::string, 2> devices;
   std::size_t next = 0;
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const std::string name = "ttyS" + std::to_string(i);
     std::error_code error;
-    if (fs::exists(devRoot + "/" + name, error) && hasUart(sysRoot, name)) {
+    if (fs::exists(devRoot + "/" + name, error) && hasUart(sysRoot, name) && !isTaken(devRoot + "/" + name)) {
       devices[i] = devRoot + "/" + name;
     } else if (next < adapters.size()) {
       devices[i] = adapters[next++];
@@ -120,7 +126,9 @@ const char* const defaultCom1Device = "/dev/ttyS0";
 const char* const defaultCom2Device = "/dev/ttyS1";
 const std::string_view devicePathPrefix;
 
-std::string defaultPortDevice(int portNumber) { return defaultPortDevices()[portNumber == 2 ? 1 : 0]; }
+std::string defaultPortDevice(int portNumber, const std::string& taken) {
+  return defaultPortDevices("/dev", "/sys", taken)[portNumber == 2 ? 1 : 0];
+}
 
 std::string shownDevice(const std::string& device) {
   if (device.empty()) return "none";

@@ -28,9 +28,10 @@ std::string serialPortListing(const std::vector<SerialPortEntry>& ports);
 // /dev/ttyS0 and /dev/ttyS1 where a serial controller is behind them; for a
 // port without one, the next USB adapter present in the order of
 // findSerialPorts (by its /dev/serial/by-id name where it has one). Empty
-// for a port with neither.
+// for a port with neither. TAKEN, a device the other port is named for, is
+// passed over under any of its names.
 std::array<std::string, 2> defaultPortDevices(const std::string& devRoot = "/dev",
-                                              const std::string& sysRoot = "/sys");
+                                              const std::string& sysRoot = "/sys", const std::string& taken = "");
 
 
 }  // namespace kz417

@@ -134,8 +134,11 @@ const char* const defaultCom2Device = "COM2";
 // "\\.\COM3" is COM3.
 const std::string_view devicePathPrefix = "\\\\.\\";
 
-std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present) {
-  std::erase_if(present, [](const ComPortEntry& port) { return port.bluetooth; });
+std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present, std::string taken) {
+  // "\\.\com3" is COM3 too.
+  if (taken.rfind(devicePathPrefix, 0) == 0) taken.erase(0, devicePathPrefix.size());
+  for (char& c : taken) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  std::erase_if(present, [&taken](const ComPortEntry& port) { return port.bluetooth || port.name == taken; });
   std::sort(present.begin(), present.end(), byPortOrder);
   const std::array<std::string, 2> own = {"COM1", "COM2"};
   const auto isPresent = [&](const std::string& name) {
@@ -156,7 +159,9 @@ std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present) {
   return ports;
 }
 
-std::string defaultPortDevice(int portNumber) { return defaultComPorts(findComPorts())[portNumber == 2 ? 1 : 0]; }
+std::string defaultPortDevice(int portNumber, const std::string& taken) {
+  return defaultComPorts(findComPorts(), taken)[portNumber == 2 ? 1 : 0];
+}
 
 std::string shownDevice(const std::string& device) { return device.empty() ? "none" : device; }
 

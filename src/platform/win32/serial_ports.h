@@ -29,8 +29,9 @@ std::string comPortListing(std::vector<ComPortEntry> ports);
 // names none, given the ports present: COM1 and COM2 themselves where they
 // are present; for one that is not, the next other port present in the
 // listing's order (a USB adapter at COM3). A Bluetooth link is never one of
-// them. Empty for a port with neither.
+// them, nor TAKEN, the port the other one is named for. Empty for a port
+// with neither.
 // defaultPortDevice (platform/serial_ports.h) asks it anew at every set-up.
-std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present);
+std::array<std::string, 2> defaultComPorts(std::vector<ComPortEntry> present, std::string taken = "");
 
 }  // namespace kz417

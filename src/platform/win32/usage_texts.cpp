@@ -11,7 +11,7 @@ namespace kz417 {
 const char* const com1Help = "serial port for COM1 (default COM1 or an adapter)";
 const char* const com2Help = "serial port for COM2 (default COM2 or an adapter)";
 const char* const simulateHelp = "(Linux only) send to a stand-in display";
-const char* const sendHelp = "send e.g. \"3 INBOD 1\" to COM1, no dialogue";
+const char* const sendHelp = "send e.g. \"3 INBOD 1\", no dialogue (see --port)";
 const std::string_view simulateRefused =
     "'--simulate' is available on Linux only: the stand-in display needs a pseudo-terminal, which Windows has not";
 const char* const usageEndings =

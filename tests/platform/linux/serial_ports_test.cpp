@@ -82,6 +82,7 @@ struct Machine {
   std::vector<std::string> ttys;                  // ttyUSB and ttyACM nodes
   std::vector<std::pair<std::string, std::string>> byId;  // a by-id name and the tty it leads to
   std::array<std::string, 2> expected;  // under the tree's dev, "" for none
+  std::string taken = "";  // under the tree's dev: the device the other port is named for
 };
 
 class DefaultPortDevices : public ::testing::TestWithParam<Machine> {};
@@ -108,7 +109,8 @@ TEST_P(DefaultPortDevices, LeadToTheSerialDevicesThatAreThere) {
   std::array<std::string, 2> expected = GetParam().expected;
   for (std::string& device : expected)
     if (!device.empty()) device = dev + "/" + device;
-  EXPECT_EQ(defaultPortDevices(dev, sys), expected);
+  const std::string taken = GetParam().taken.empty() ? "" : dev + "/" + GetParam().taken;
+  EXPECT_EQ(defaultPortDevices(dev, sys, taken), expected);
   fs::remove_all(root);
 }
 
@@ -139,7 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
         // One real port: COM1 keeps it, COM2 is the first adapter.
         Machine{"RealCom1AndAnAdapter", {{"ttyS0", 4}, {"ttyS1", 0}}, {"ttyUSB0"}, {}, {"ttyS0", "ttyUSB0"}},
         Machine{"ABrokenByIdLinkIsNoAdapter", placeholders, {"ttyUSB1"}, {{"usb-Gone_C3-if00-port0", "ttyUSB9"}},
-                {"ttyUSB1", ""}}),
+                {"ttyUSB1", ""}},
+        // The device the other port is named for is no default, under any
+        // of its names (--com1 ttyS1; --com2 ttyUSB0 behind its by-id name).
+        Machine{"ANamedTtySIsNotTheOtherPortsDefault", realPorts, {"ttyUSB0"}, {}, {"ttyS0", "ttyUSB0"}, "ttyS1"},
+        Machine{"ANamedAdapterIsNotTheOtherPortsDefault", placeholders, {"ttyUSB0", "ttyUSB1"}, twoByIdNames,
+                {"serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", ""}, "ttyUSB0"},
+        Machine{"ANamedByIdNameIsNotTheOtherPortsDefault", placeholders, {"ttyUSB0"},
+                {{"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0"}}, {"", ""},
+                "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialPortsTest, AnAdapterPluggedInLaterIsFoundAtTheNextLookAndShownByItsTty) {

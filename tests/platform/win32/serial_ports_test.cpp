@@ -50,6 +50,15 @@ TEST(DefaultComPorts, COM1AndCOM2WherePresentElseTheNextPortsInTheListingsOrder)
   }
 }
 
+// --com1 COM3 with COM1 and COM3 present: COM2 is not COM3 as well.
+TEST(DefaultComPorts, ThePortTheOtherIsNamedForIsNoDefault) {
+  const std::vector<ComPortEntry> present = {{"COM1", ""}, {"COM3", ""}, {"COM4", ""}};
+  EXPECT_EQ(defaultComPorts(present, "COM3"), (std::array<std::string, 2>{"COM1", "COM4"}));
+  EXPECT_EQ(defaultComPorts(present, "\\\\.\\com4"), (std::array<std::string, 2>{"COM1", "COM3"}));
+  EXPECT_EQ(defaultComPorts({{"COM1", ""}, {"COM3", ""}}, "COM3"), (std::array<std::string, 2>{"COM1", ""}));
+  EXPECT_EQ(defaultComPorts({{"COM2", ""}}, "COM2"), (std::array<std::string, 2>{"", ""}));
+}
+
 // A laptop's Bluetooth serial links come before the USB adapter in the
 // listing, and in any language.
 TEST(DefaultComPorts, ABluetoothLinkIsNeverADefault) {
