@@ -2,6 +2,7 @@
 // the questions that would have asked for it.
 #include "sentence/definition_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -141,7 +142,21 @@ std::string fieldText(const std::string& answer) {
   return cp437AsUtf8(field + '"');
 }
 
+// The line with one field put in another's place, read as a definition:
+// how a mistake such as "3,SDDBT,3" or "$SDDBT" would read mended, for the
+// refusal to show; empty where the mended line is refused too.
+std::string mendedLine(std::string_view line, std::string_view field, std::string_view replacement) {
+  const std::size_t at = static_cast<std::size_t>(field.data() - line.data());
+  const std::string mended = std::string(line.substr(0, at)) + std::string(replacement) +
+                             std::string(line.substr(at + field.size()));
+  const Judged<SentenceDefinition> read = readDefinitionLine(mended);
+  return read.value ? definitionLine(*read.value) : std::string();
+}
+
+std::string asIn(const std::string& mended) { return mended.empty() ? "" : ", as in " + mended; }
+
 struct LineReader {
+  std::string_view line;
   std::vector<std::string_view> fields;
   bool utf8 = true;
   std::string_view form = allForms;
@@ -156,6 +171,15 @@ struct LineReader {
       return {std::nullopt, std::string(name) + " is longer than the " + std::to_string(maximumAnswerLength) +
                                 " characters an answer can hold"};
     std::optional<std::string> cut = fieldAnswer(*codes.value);
+    // Commas where blanks should be ("3,SDDBT,3") are one field that no
+    // question takes; said as what they are, with the line they meant.
+    if (!cut && field.front() != '"' && field.find(',') != std::string_view::npos) {
+      std::string blanks(field);
+      for (char& c : blanks) c = c == ',' ? ' ' : c;
+      return {std::nullopt, std::string(name) + " " + std::string(field) +
+                                " holds a comma: the fields of a line are separated by blanks" +
+                                asIn(mendedLine(line, field, blanks))};
+    }
     if (!cut) return {std::nullopt, std::string(name) + " " + std::string(field) + " would be refused with \"Redo from start\""};
     // The plan's answer is shown typed at its question: one that cannot be
     // typed there would be refused at Enter.
@@ -164,6 +188,14 @@ struct LineReader {
     return {std::move(cut), {}};
   }
 };
+
+// A number of a line is a whole number in decimal digits (leading zeros
+// taken): the questions' own reading rounds 2.5 to 2 and reads 3abc as 3,
+// which no one writing a file means.
+std::optional<std::string> notWholeNumber(const std::string& answer, std::string_view name) {
+  if (!answer.empty() && answer.find_first_not_of("0123456789") == std::string::npos) return std::nullopt;
+  return std::string(name) + " " + cp437AsUtf8(answer) + " is not a whole number: a plan takes whole numbers only";
+}
 
 template <typename Value>
 Judged<SentenceDefinition> refusedBy(const Judged<Value>& judged) {
@@ -179,18 +211,28 @@ Judged<SentenceDefinition> refusedByQuestion(const Judged<Value>& judged) {
 }  // namespace
 
 Judged<SentenceDefinition> readDefinitionLine(std::string_view line) {
-  LineReader reader{splitFields(line), decodeUtf8(line).has_value()};
+  LineReader reader{line, splitFields(line), decodeUtf8(line).has_value()};
   if (reader.fields.empty()) return {std::nullopt, "no definition: " + std::string(allForms)};
   SentenceDefinition definition;
 
   const Judged<std::string> slotAnswer = reader.answer(0, "memory location");
   if (!slotAnswer.value) return refusedBy(slotAnswer);
+  if (auto refusal = notWholeNumber(*slotAnswer.value, "memory location")) return {std::nullopt, std::move(*refusal)};
   const Judged<std::int16_t> slot = judgeSlot(*slotAnswer.value);
   if (!slot.value) return refusedByQuestion(slot);
   setSlot(definition, *slot.value);
 
   const Judged<std::string> addressAnswer = reader.answer(1, "address field");
   if (!addressAnswer.value) return refusedBy(addressAnswer);
+  // The screen writes the "$" before the address itself. Not taken off: an
+  // address of five characters may begin with it, and "$PHLV" would turn
+  // into the product sentence PHLV.
+  if (addressAnswer.value->starts_with('$')) {
+    const std::string_view field = reader.fields[1];
+    return {std::nullopt, "address field " + std::string(field) +
+                              " begins with \"$\", which the screen writes before the address: write it without the \"$\"" +
+                              (field.front() == '$' ? asIn(mendedLine(line, field, field.substr(1))) : "")};
+  }
   Judged<std::string> address = judgeAddress(*addressAnswer.value);
   if (!address.value) return refusedByQuestion(address);
   definition.address = std::move(*address.value);
@@ -208,12 +250,16 @@ Judged<SentenceDefinition> readDefinitionLine(std::string_view line) {
   if (kind == SentenceKind::ProductSentence) {
     const Judged<std::string> codeAnswer = reader.answer(next++, "product code");
     if (!codeAnswer.value) return refusedBy(codeAnswer);
-    const Judged<int> code = judgeProductCode(*codeAnswer.value);
-    if (!code.value) return refusedByQuestion(code);
+    if (auto refusal = notWholeNumber(*codeAnswer.value, "product code")) return {std::nullopt, std::move(*refusal)};
+    // The question takes a code's own digits only; a plan's 06 is 6 as well.
+    const std::size_t firstDigit = std::min(codeAnswer.value->find_first_not_of('0'), codeAnswer.value->size() - 1);
+    const Judged<int> code = judgeProductCode(codeAnswer.value->substr(firstDigit));
+    if (!code.value) return refusedByQuestion(judgeProductCode(*codeAnswer.value));
     definition.productBytes = productCodeTable[static_cast<std::size_t>(*code.value - 1)].productBytes;
   } else {
     const Judged<std::string> countAnswer = reader.answer(next++, "comma count");
     if (!countAnswer.value) return refusedBy(countAnswer);
+    if (auto refusal = notWholeNumber(*countAnswer.value, "comma count")) return {std::nullopt, std::move(*refusal)};
     const Judged<std::int16_t> count = judgeCommaCount(*countAnswer.value);
     if (!count.value) return refusedByQuestion(count);
     definition.commaCount = *count.value;

@@ -209,6 +209,40 @@ TEST(GivenDefinitions, APlanHoldingNoDefinitionIsRefused) {
   EXPECT_EQ(definitionLine(given.definitions[0]), "6 PHLV 6");
 }
 
+// A refused line is named with its file and line, or its --send, and why;
+// never taken for a plan holding nothing.
+TEST(GivenDefinitions, ARefusedDefinitionIsNamedWithWhereItStands) {
+  const struct {
+    std::string plan;  // empty: the sends
+    std::vector<std::string> sends;
+    std::string refusal;  // after the plan's path, or from "--send"
+  } cases[] = {
+      {"# boat 2\n11 INBOD 1\n", {}, ":2: memory location 11 is not 1 to 10"},
+      {"3 SDDBT 2.5\n", {}, ":1: comma count 2.5 is not a whole number: a plan takes whole numbers only"},
+      {"3 INBOD 1\r\n3,SDDBT,3\r\n", {},
+       ":2: memory location 3,SDDBT,3 holds a comma: the fields of a line are separated by blanks, as in 3 SDDBT 3"},
+      {"", {"3 INBOD 1", "3 SDDBT 3.5"},
+       "--send '3 SDDBT 3.5': comma count 3.5 is not a whole number: a plan takes whole numbers only"},
+      {"", {"3a SDDBT 3"}, "--send '3a SDDBT 3': memory location 3a is not a whole number: a plan takes whole numbers only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan + ::testing::PrintToString(c.sends));
+    Scratch scratch;
+    CommandLine options;
+    std::string expected = c.refusal;
+    if (!c.plan.empty()) {
+      options.planFile = scratch.file("bad.txt");
+      write(options.planFile, c.plan);
+      expected = options.planFile + expected;
+    }
+    options.sendDefinitions = c.sends;
+    const GivenDefinitions given = readGivenDefinitions(options);
+    EXPECT_TRUE(given.definitions.empty());
+    EXPECT_EQ(given.refusal, expected);
+    EXPECT_EQ(given.exitStatus, 2);
+  }
+}
+
 TEST(LocalIsoTime, TheOffsetInItsExtendedForm) {
   const char* saved = std::getenv("TZ");
   const std::string savedZone = saved ? saved : "";

@@ -49,8 +49,10 @@ TEST(DefinitionLine, ReadsAsTheQuestionsTakeTheSameAnswers) {
     const char* written;               // the line as written back
   } cases[] = {
       {"3 INBOD 1", {"3", "INBOD", "1"}, "3 INBOD 1"},
-      {"0.6 inbod 1.5", {"0.6", "inbod", "1.5"}, "1 INBOD 2"},
-      {"10.5 iimtw 207.4", {"10.5", "iimtw", "207.4"}, "10 IIMTW 207"},
+      // Whole numbers, leading zeros and all.
+      {"03 inbod 007", {"3", "inbod", "7"}, "3 INBOD 7"},
+      {"010 iimtw 207", {"10", "iimtw", "207"}, "10 IIMTW 207"},
+      {"6 phlv 06", {"6", "phlv", "6"}, "6 PHLV 6"},
       {"4 pxyz 3", {"4", "pxyz", "3"}, "4 PXYZ 3"},
       {"5 iixdr c 2", {"5", "iixdr", "c", "2"}, "5 IIXDR C 2"},
       {"6 phlv 12", {"6", "phlv", "12"}, "6 PHLV 12"},
@@ -93,22 +95,23 @@ TEST(DefinitionLine, RefusesWhatItsQuestionWouldAskAgain) {
     std::vector<std::string> answers;
   } cases[] = {
       {"11 INBOD 1", "memory location 11 is not 1 to 10", {"11", "3", "INBOD", "1"}},
-      {"0.5 INBOD 1", "memory location 0.5 is not 1 to 10", {"0.5", "3", "INBOD", "1"}},
-      {"x INBOD 1", "memory location x is not 1 to 10", {"x", "3", "INBOD", "1"}},
+      {"0 INBOD 1", "memory location 0 is not 1 to 10", {"0", "3", "INBOD", "1"}},
       {"3 IIMT 1", "address field IIMT is not 5 characters long (4 only when it begins with P)",
        {"3", "IIMT", "INBOD", "1"}},
       {"3 pxyza 1", "address field pxyza is not 4 characters long (one beginning with P has 4)",
        {"3", "pxyza", "INBOD", "1"}},
       {"3 IIXDR cc 2", "transducer type cc is not one character", {"3", "IIXDR", "cc", "C", "2"}},
       {"3 PHLV 13", "product code 13 is not one of 1 to 12", {"3", "PHLV", "13", "1"}},
-      {"3 PHLV 01", "product code 01 is not one of 1 to 12", {"3", "PHLV", "01", "1"}},
-      {"3 INBOD 0.9", "comma count 0.9 is not 1 or more", {"3", "INBOD", "0.9", "1"}},
-      {"3 INBOD 207.5", "comma count 207.5 is more than 207, the most the display can receive",
-       {"3", "INBOD", "207.5", "1"}},
+      {"3 PHLV 013", "product code 013 is not one of 1 to 12", {"3", "PHLV", "013", "1"}},
+      {"3 INBOD 0", "comma count 0 is not 1 or more", {"3", "INBOD", "0", "1"}},
+      {"3 INBOD 208", "comma count 208 is more than 207, the most the display can receive",
+       {"3", "INBOD", "208", "1"}},
       {"3 INBOD 300", "comma count 300 is more than 207, the most the display can receive",
        {"3", "INBOD", "300", "1"}},
       // A comma makes a second item: the console refuses the whole line.
-      {"3 INBOD 1,2", "comma count 1,2 would be refused with \"Redo from start\"", {"3", "INBOD", "1,2", "1"}},
+      {"3 INBOD 1,2", "comma count 1,2 holds a comma: the fields of a line are separated by blanks",
+       {"3", "INBOD", "1,2", "1"}},
+      {"3 INBOD \"1\"2", "comma count \"1\"2 would be refused with \"Redo from start\"", {"3", "INBOD", "\"1\"2", "1"}},
       // Four characters, though five bytes in UTF-8.
       {"3 \u00C9NBO 1", "address field \u00C9NBO is not 5 characters long (4 only when it begins with P)",
        {"3", "\x90NBO", "INBOD", "1"}},
@@ -124,6 +127,70 @@ TEST(DefinitionLine, RefusesWhatItsQuestionWouldAskAgain) {
     // The question comes back after the same answer and takes the next.
     const Asked asked = askWith(c.answers);
     EXPECT_EQ(asked.answersTaken, c.answers.size());
+  }
+}
+
+// The questions round 2.5 to 2 and read 3abc as 3; a line written in a
+// file means what its digits say, or it is refused.
+TEST(DefinitionLine, TakesWholeNumbersOnly) {
+  const struct {
+    const char* line;
+    const char* refusal;
+  } cases[] = {
+      {"3 SDDBT 2.5", "comma count 2.5 is not a whole number: a plan takes whole numbers only"},
+      {"3 SDDBT 3.5", "comma count 3.5 is not a whole number: a plan takes whole numbers only"},
+      {"3 SDDBT 3abc", "comma count 3abc is not a whole number: a plan takes whole numbers only"},
+      {"10 SDDBT 1e1", "comma count 1e1 is not a whole number: a plan takes whole numbers only"},
+      {"3 SDDBT +3", "comma count +3 is not a whole number: a plan takes whole numbers only"},
+      {"3 SDDBT \"1 2\"", "comma count 1 2 is not a whole number: a plan takes whole numbers only"},
+      {"3a SDDBT 3", "memory location 3a is not a whole number: a plan takes whole numbers only"},
+      {"0.6 INBOD 1", "memory location 0.6 is not a whole number: a plan takes whole numbers only"},
+      {"&H3 INBOD 1", "memory location &H3 is not a whole number: a plan takes whole numbers only"},
+      {"-1 INBOD 1", "memory location -1 is not a whole number: a plan takes whole numbers only"},
+      {"x INBOD 1", "memory location x is not a whole number: a plan takes whole numbers only"},
+      {"6 PHLV 6.0", "product code 6.0 is not a whole number: a plan takes whole numbers only"},
+      {"5 IIXDR C 2.", "comma count 2. is not a whole number: a plan takes whole numbers only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Judged<SentenceDefinition> read = readDefinitionLine(c.line);
+    EXPECT_FALSE(read.value.has_value());
+    EXPECT_EQ(read.refusal, c.refusal);
+  }
+  // The question keeps its own rule.
+  EXPECT_EQ(askWith({"3", "SDDBT", "2.5"}).definition.commaCount, 2);
+  EXPECT_EQ(askWith({"3a", "SDDBT", "3"}).definition.slot, 3);
+}
+
+// Mistakes that come naturally: commas for blanks, the "$" the screen
+// shows before the address. Told as what they are, with the line meant
+// where it reads.
+TEST(DefinitionLine, SaysWhatALineShouldLookLike) {
+  const struct {
+    const char* line;
+    const char* refusal;
+  } cases[] = {
+      {"3,SDDBT,3",
+       "memory location 3,SDDBT,3 holds a comma: the fields of a line are separated by blanks, as in 3 SDDBT 3"},
+      {"3 SDDBT,3", "address field SDDBT,3 holds a comma: the fields of a line are separated by blanks, as in 3 SDDBT 3"},
+      {"5,IIXDR,C,2",
+       "memory location 5,IIXDR,C,2 holds a comma: the fields of a line are separated by blanks, as in 5 IIXDR C 2"},
+      {"3,SDDBT,2.5", "memory location 3,SDDBT,2.5 holds a comma: the fields of a line are separated by blanks"},
+      {"3 $SDDBT 3",
+       "address field $SDDBT begins with \"$\", which the screen writes before the address: write it without the "
+       "\"$\", as in 3 SDDBT 3"},
+      {"6 $phlv 6",
+       "address field $phlv begins with \"$\", which the screen writes before the address: write it without the "
+       "\"$\", as in 6 PHLV 6"},
+      // Five characters, but never an address the screen shows: refused all the same.
+      {"3 $ABCD 1",
+       "address field $ABCD begins with \"$\", which the screen writes before the address: write it without the \"$\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Judged<SentenceDefinition> read = readDefinitionLine(c.line);
+    EXPECT_FALSE(read.value.has_value());
+    EXPECT_EQ(read.refusal, c.refusal);
   }
 }
 

@@ -217,7 +217,7 @@ TEST(WindowsTool, CommandLine) {
   EXPECT_NE(help.output.find("serial port for COM1 (default COM1 or an adapter)"), std::string::npos) << help.output;
   // What pastes into cmd and PowerShell: double quotes (cmd passes single
   // ones on and splits at the blanks), the program's folder named.
-  EXPECT_NE(help.output.find("send e.g. \"3 INBOD 1\" to COM1"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("send e.g. \"3 INBOD 1\", no dialogue"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("  .\\kz417-download --com1 COM3 --send \"3 INBOD 1\"\r\n"), std::string::npos)
       << help.output;
   EXPECT_EQ(help.output.find("'3 INBOD 1'"), std::string::npos) << help.output;
