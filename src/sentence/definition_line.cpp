@@ -118,11 +118,12 @@ std::string_view formOf(SentenceKind kind) {
 }
 
 // Whether an answer needs quotes to stay one field of a line: a blank parts
-// fields, a comma is a second item, and a leading quote or comment's "#"
-// would be read as such.
+// fields, a comma is a second item, a leading quote or comment's "#" would
+// be read as such, and a leading "$" is taken for the one the screen shows.
 bool needsQuotes(std::string_view answer) {
   return answer.empty() || answer.find_first_of(fieldBreaks) != std::string_view::npos ||
-         answer.find(',') != std::string_view::npos || answer.front() == '"' || answer.front() == '#';
+         answer.find(',') != std::string_view::npos || answer.front() == '"' || answer.front() == '#' ||
+         answer.front() == '$';
 }
 
 // An answer as it is typed at its question (in character codes): quoted
@@ -225,13 +226,13 @@ Judged<SentenceDefinition> readDefinitionLine(std::string_view line) {
   const Judged<std::string> addressAnswer = reader.answer(1, "address field");
   if (!addressAnswer.value) return refusedBy(addressAnswer);
   // The screen writes the "$" before the address itself. Not taken off: an
-  // address of five characters may begin with it, and "$PHLV" would turn
-  // into the product sentence PHLV.
-  if (addressAnswer.value->starts_with('$')) {
-    const std::string_view field = reader.fields[1];
-    return {std::nullopt, "address field " + std::string(field) +
+  // address of five characters may begin with it ("$PHLV" would turn into
+  // the product sentence PHLV), and in quotes it is taken as it stands.
+  const std::string_view addressField = reader.fields[1];
+  if (addressField.front() == '$') {
+    return {std::nullopt, "address field " + std::string(addressField) +
                               " begins with \"$\", which the screen writes before the address: write it without the \"$\"" +
-                              (field.front() == '$' ? asIn(mendedLine(line, field, field.substr(1))) : "")};
+                              asIn(mendedLine(line, addressField, addressField.substr(1)))};
   }
   Judged<std::string> address = judgeAddress(*addressAnswer.value);
   if (!address.value) return refusedByQuestion(address);

@@ -66,6 +66,8 @@ TEST(DefinitionLine, ReadsAsTheQuestionsTakeTheSameAnswers) {
       {"8 A\"BCD 1", {"8", "A\"BCD", "1"}, "8 A\"BCD 1"},
       // A field that begins with "#" is quoted, or it would begin a comment.
       {"2 \"#gpga\" 1", {"2", "#gpga", "1"}, "2 \"#GPGA\" 1"},
+      // And one that begins with "$", which a line takes only so.
+      {"3 \"$gyby\" 1", {"3", "$gyby", "1"}, "3 \"$GYBY\" 1"},
       // Beyond ASCII: the character's code page 437 code, as the keyboard
       // sends a typed \u00C9 (144), whether the line is UTF-8 or ANSI; written back in UTF-8.
       {"3 \u00C9NBOD 1", {"3", "\x90NBOD", "1"}, "3 \u00C9NBOD 1"},
