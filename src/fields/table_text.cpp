@@ -23,9 +23,18 @@ std::string trimmed(std::string text) {
   return text;
 }
 
+// Any text from the bus in a comment (an address, a transducer type) is
+// kept short enough to stay on its line: a long one shows its start and its
+// end around "...", never broken over two lines.
+std::string shortened(const std::string& text) {
+  if (text.size() <= longestShownName) return text;
+  constexpr std::size_t kept = (longestShownName - 3) / 2;
+  return text.substr(0, kept) + "..." + text.substr(text.size() - kept);
+}
+
 // The counts come before the title, so that a narrow window cuts the title.
 std::string heading(const AddressEntry& entry, const TableView& view) {
-  std::string line = "# " + entry.address + ": " + counted(entry.seen, "seen", "seen") + ", " +
+  std::string line = "# " + shortened(entry.address) + ": " + counted(entry.seen, "seen", "seen") + ", " +
                      counted(entry.checksumsWrong, "checksum wrong", "checksums wrong");
   if (entry.overLong > 0) line += ", " + std::to_string(entry.overLong) + " over 82 characters";
   if (entry.cutShort > 0) line += ", " + std::to_string(entry.cutShort) + " cut short";
@@ -46,8 +55,8 @@ std::string fieldText(const AddressEntry& entry, const FieldLine& field) {
   if (!field.definition.empty()) {
     line = padded(field.definition, definitionWidth) + "# ";
   } else {
-    std::string where = "# " + entry.address + " ";
-    if (!field.transducerType.empty()) where += field.transducerType + " ";
+    std::string where = "# " + shortened(entry.address) + " ";
+    if (!field.transducerType.empty()) where += shortened(field.transducerType) + " ";
     where += std::to_string(field.commaCount);
     line = padded(where, definitionWidth) + "  ";
   }
@@ -104,11 +113,17 @@ bool shownIn(const TableView& view, std::string_view address) {
 }
 
 void appendFitted(std::vector<std::string>& lines, std::string line, std::size_t indent, char mark) {
+  // A first part of nothing but blanks behind the first character would
+  // leave it alone on a line, a bare mark: blanks to the width go, and a
+  // cut among them falls at the last column instead.
+  if (const std::size_t text = line.find_first_not_of(' ', 1);
+      line.size() > lineWidth && text != std::string::npos && text >= lineWidth)
+    line.erase(2, text - 2);
   while (line.size() > lineWidth) {
     // The last blank that leaves the first part within the width, behind
     // the indent, so that a definition is never broken.
     std::size_t cut = line.rfind(' ', lineWidth);
-    if (cut == std::string::npos || cut <= indent) cut = lineWidth;
+    if (cut == std::string::npos || cut <= indent || line.find_last_not_of(' ', cut) == 0) cut = lineWidth;
     lines.push_back(trimmed(line.substr(0, cut)));
     const std::size_t rest = line.find_first_not_of(' ', cut);
     if (rest == std::string::npos) return;
@@ -133,7 +148,11 @@ std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts&
     // from the bus.
     lines.emplace_back();
     appendFitted(lines, printableText(heading(entry, view)), commentIndent);
-    const std::string refusal = entryRefusal(entry);
+    std::string refusal = entryRefusal(entry);
+    // The reason may quote the address, shortened as in the heading.
+    if (const std::string shown = shortened(address); shown != address)
+      for (auto at = refusal.find(address); at != std::string::npos; at = refusal.find(address, at + shown.size()))
+        refusal.replace(at, address.size(), shown);
     if (!refusal.empty()) appendFitted(lines, printableText("# no definition: " + refusal), commentIndent);
     if (entry.unchecked) lines.emplace_back("# values from a sentence with a wrong checksum: none right so far");
     for (const FieldLine& field : fieldLines(entry)) appendFitted(lines, printableText(fieldText(entry, field)), valueColumn);

@@ -43,6 +43,9 @@ inline constexpr std::size_t lineWidth = 79;
 inline constexpr std::size_t valueColumn = 16;
 // The value's column is this wide, the meaning behind it.
 inline constexpr std::size_t valueWidth = 12;
+// The most characters of an address or a transducer type from the bus that a
+// comment shows; a longer one is shortened around "...".
+inline constexpr std::size_t longestShownName = 23;
 // Where a heading or another comment goes on: under its first word.
 inline constexpr std::size_t commentIndent = 4;
 

@@ -176,6 +176,55 @@ TEST(TableText, EveryLineFitsEightyColumnsInTheSameWords) {
   EXPECT_EQ(read.value->commaCount, 2);
 }
 
+// An address of 83 characters, most of them blanks, came out as bare '#'
+// lines, which a plan refuses, and as rows with the address over two lines.
+// A long address is shown by its first and last ten characters.
+TEST(TableText, ALongAddressIsShortenedOnItsLineNeverBroken) {
+  const std::string address = std::string(60, ' ') + std::string(18, 'N') + "PGRME";
+  const std::string shown = std::string(10, ' ') + "...NNNNNPGRME";
+  const auto lines = linesAfter("!" + address + ",1,M\r\n", TableView{"bus", false, 0, {}});
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "# bus: 1 sentence",
+                       "",
+                       "# " + shown + ": 1 seen, 0 checksums wrong, 1 over 82 characters,",
+                       "#   last on line 1; not in the catalogue",
+                       "# no definition: an encapsulated sentence (!" + shown + "): its data",
+                       "#   come packed in six-bit characters, not as values the display can show",
+                       "# " + shown + " 1    1",
+                       "# " + shown + " 2    M",
+                   }))
+      << dump(lines);
+  // Up to 23 characters, an address is shown whole.
+  const auto whole = linesAfter("$PQ" + std::string(21, 'X') + ",7\r\n", TableView{"bus", false, 0, {}});
+  EXPECT_TRUE(holds(whole, "# PQ" + std::string(21, 'X') + " 1    7")) << dump(whole);
+}
+
+// However blanks fall in a line, its parts keep within the width, none is
+// the mark alone, and its words come through in order.
+TEST(TableText, FittingNeverLeavesABareMark) {
+  const std::vector<std::string> shapes = {
+      "# " + std::string(60, ' ') + std::string(30, 'N') + " end",
+      "# " + std::string(100, ' ') + "word and more",
+      "#" + std::string(78, ' ') + "x " + std::string(90, 'y'),
+      "SDDBT 3       # " + std::string(70, ' ') + "value",
+  };
+  for (const std::string& shape : shapes) {
+    std::vector<std::string> lines;
+    appendFitted(lines, shape, valueColumn);
+    std::string words;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), lineWidth) << dump(lines);
+      EXPECT_NE(line.find_first_not_of("# "), std::string::npos) << dump(lines);
+      for (char byte : line.substr(1))
+        if (byte != ' ') words += byte;
+    }
+    std::string wanted;
+    for (char byte : shape.substr(1))
+      if (byte != ' ') wanted += byte;
+    EXPECT_EQ(words, wanted) << dump(lines);
+  }
+}
+
 // kz417-fields DEVICE DBT MWV: only the sentences named, by address or by
 // sentence type from any talker; the counts still count every sentence.
 TEST(TableText, OnlyTheAddressesAndSentenceTypesNamed) {
