@@ -416,7 +416,7 @@ void checkRow25(const ScreenConsole& screen) {
   }();
   static const std::string numbers = [] {
     std::string row(80, ' ');
-    for (int key = 1; key <= 10; ++key) row.replace(static_cast<std::size_t>((key - 1) * 8), key < 10 ? 1 : 2, std::to_string(key));
+    for (int key = 1; key <= 10; ++key) row.replace((static_cast<std::size_t>(key) - 1) * 8, key < 10 ? 1 : 2, std::to_string(key));
     return row;
   }();
   const std::string row = screen.rowText(screenRows);

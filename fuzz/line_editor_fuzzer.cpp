@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // never reaches it; only Ctrl-T writes its numbers over it, or blanks.
   const std::string statusBar = screen.rowText(screenRows);
   std::string numbers(screenColumns, ' ');
-  for (int key = 1; key <= 10; ++key) numbers.replace(static_cast<std::size_t>((key - 1) * 8), key < 10 ? 1 : 2, std::to_string(key));
+  for (int key = 1; key <= 10; ++key) numbers.replace((static_cast<std::size_t>(key) - 1) * 8, key < 10 ? 1 : 2, std::to_string(key));
   auto checkRow25 = [&] {
     if (row == screenRows) return;
     const std::string now = screen.rowText(screenRows);
