@@ -27,51 +27,38 @@
 namespace kz417 {
 namespace {
 
-const std::string usage = std::string(
-    "Usage: kz417-fields [OPTION]... SOURCE [SENTENCE]...\n"
-    "  or:  kz417-fields --plan FILE [OPTION]... SOURCE\n"
-    "Read the NMEA 0183 sentences of a boat's instruments and show, for each data\n"
-    "field, its latest value, what it means, and the definition that makes the\n"
-    "KZ-417 display pick it (\"SDDBT 3\", \"IIXDR C 2\"): put a memory location in\n"
-    "front of a line and it is a line of a plan. SENTENCE words show only those\n"
-    "addresses (SDDBT) or sentence types (DBT, from any talker).\n"
-    "\n"
-    "With --plan, show instead for each memory location of the plan (or record)\n"
-    "the value the display will find on this bus, or why it will find none; with\n"
-    "--seconds too, once at the end.\n"
-    "\n") + fieldsSourceHelp +
-    "\n"
-    "  -b, --baud RATE      the device's speed: 4800 (default), 9600, 19200,\n"
-    "                       38400, 57600 or 115200\n"
-    "  -p, --plan FILE      check the definitions of a plan (or record) against\n"
-    "                       the bus\n"
-    "  -o, --once           print once at the end, not redrawn in place\n"
-    "  -s, --seconds N      end after N seconds\n"
-    "  -h, --help           show this help and exit\n"
-    "  -V, --version        show the version and exit\n"
-    "\n"
-    "On a terminal the table is redrawn as sentences arrive until the input ends,\n"
-    "N seconds have passed, or Ctrl-C; Up, Down, PgUp, PgDn, Home and End scroll\n"
-    "it, and at the end it is printed whole. Otherwise it is printed once at the\n"
-    "end.\n"
-    "\n"
-    "Exit status: 0 at the end of the input or after N seconds, 1 when the source\n"
-    "cannot be opened or read, 2 for a wrong command line, " + fieldsEndedStatus +
-    "With --plan: 0 when every planned location (PHLV\n"
-    "aside) has a value, 1 when one has none or the source fails, 2 for a plan\n"
-    "that cannot be read or is refused; Ctrl-C ends the check with its status.\n";
+const CompanionProgram program{
+    "kz417-fields",
+    std::string("Usage: kz417-fields [OPTION]... SOURCE [SENTENCE]...\n"
+                "  or:  kz417-fields --plan FILE [OPTION]... SOURCE\n"
+                "Read the NMEA 0183 sentences of a boat's instruments and show, for each data\n"
+                "field, its latest value, what it means, and the definition that makes the\n"
+                "KZ-417 display pick it (\"SDDBT 3\", \"IIXDR C 2\"): put a memory location in\n"
+                "front of a line and it is a line of a plan. SENTENCE words show only those\n"
+                "addresses (SDDBT) or sentence types (DBT, from any talker).\n"
+                "\n"
+                "With --plan, show instead for each memory location of the plan (or record)\n"
+                "the value the display will find on this bus, or why it will find none; with\n"
+                "--seconds too, once at the end.\n"
+                "\n") +
+        fieldsSourceHelp + "\n",
+    std::string("\n"
+                "On a terminal the table is redrawn as sentences arrive until the input ends,\n"
+                "N seconds have passed, or Ctrl-C; Up, Down, PgUp, PgDn, Home and End scroll\n"
+                "it, and at the end it is printed whole. Otherwise it is printed once at the\n"
+                "end.\n"
+                "\n"
+                "Exit status: 0 at the end of the input or after N seconds, 1 when the source\n"
+                "cannot be opened or read, 2 for a wrong command line, ") +
+        fieldsEndedStatus +
+        "With --plan: 0 when every planned location (PHLV\n"
+        "aside) has a value, 1 when one has none or the source fails, 2 for a plan\n"
+        "that cannot be read or is refused; Ctrl-C ends the check with its status.\n",
+};
 
 // How often a live view is drawn at most, and at least (for its ages).
 constexpr double redrawGap = 0.2;
 constexpr double ageRefresh = 1.0;
-
-const option options[] = {
-    {"baud", required_argument, nullptr, 'b'}, {"plan", required_argument, nullptr, 'p'},
-    {"once", no_argument, nullptr, 'o'},       {"seconds", required_argument, nullptr, 's'},
-    {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
-const CompanionProgram program{"kz417-fields", usage.c_str(), "b:p:os:hV", options};
 
 int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
 
@@ -109,61 +96,229 @@ std::variant<std::vector<SentenceDefinition>, std::string> readPlan(const std::s
   return std::move(list.definitions);
 }
 
-int run(int argc, char** argv) {
-  int baud = 4800;
-  bool once = false;
-  double seconds = 0;
-  std::optional<std::string> planFile;
-  std::optional<int> finished;
-  int option = 0;
-  while ((option = nextOption(program, argc, argv, finished)) != -1) {
-    switch (option) {
-      case 'b': {
-        char* end = nullptr;
-        const long rate = std::strtol(optarg, &end, 10);
-        if (end == optarg || *end != '\0' || rate > 1000000 || !knownReceivingBaud(static_cast<int>(rate))) {
-          return wrongCommandLine("--baud takes 4800, 9600, 19200, 38400, 57600 or 115200, not '" +
-                                  std::string(optarg) + "'");
-        }
-        baud = static_cast<int>(rate);
-        break;
-      }
-      case 'p':
-        planFile = optarg;
-        break;
-      case 'o':
-        once = true;
-        break;
-      case 's': {
-        char* end = nullptr;
-        seconds = std::strtod(optarg, &end);
-        if (end == optarg || *end != '\0' || !(seconds > 0 && seconds <= 86400)) {
-          return wrongCommandLine("--seconds needs a number of seconds above 0, up to 86400, not '" +
-                                  std::string(optarg) + "'");
-        }
-        break;
-      }
-      default:
-        break;
-    }
+// The speeds a device can be read at, "4800, 9600, ... or 115200"; the
+// first is the default.
+std::string speedsText(const char* afterDefault) {
+  std::string text;
+  for (std::size_t i = 0; i < receivingBaudRates.size(); ++i) {
+    if (i > 0) text += i + 1 == receivingBaudRates.size() ? " or " : ", ";
+    text += std::to_string(receivingBaudRates[i]);
+    if (i == 0) text += afterDefault;
   }
-  if (finished) return *finished;
-  if (optind == argc) return wrongCommandLine("no SOURCE given");
-  const std::string source = argv[optind];
-  TableView view;
-  for (int word = optind + 1; word < argc; ++word) {
-    if (planFile) return wrongCommandLine("one SOURCE only with --plan, not '" + std::string(argv[word]) + "'");
-    const auto named = sentenceWord(argv[word]);
-    if (!named) {
-      return wrongCommandLine("'" + std::string(argv[word]) +
-                              "' names no address (SDDBT) or sentence type (DBT) to show");
+  return text;
+}
+
+// What the command line asks for.
+struct FieldsOptions {
+  int baud = receivingBaudRates.front();
+  bool once = false;
+  double seconds = 0;  // 0: no end of its own
+  std::optional<std::string> planFile;
+  std::string source;
+  std::vector<std::string> only;  // the SENTENCE words
+};
+
+std::vector<CompanionOption> optionTable(FieldsOptions& options) {
+  return {
+      {"baud", 'b', "RATE", "the device's speed: " + speedsText(" (default)"),
+       [&](const std::string& text) {
+         char* end = nullptr;
+         const long rate = std::strtol(text.c_str(), &end, 10);
+         if (end == text.c_str() || *end != '\0' || rate > 1000000 || !knownReceivingBaud(static_cast<int>(rate)))
+           return "--baud takes " + speedsText("") + ", not '" + text + "'";
+         options.baud = static_cast<int>(rate);
+         return std::string();
+       }},
+      {"plan", 'p', "FILE", "check the definitions of a plan (or record) against the bus",
+       [&](const std::string& file) {
+         options.planFile = file;
+         return std::string();
+       }},
+      {"once", 'o', nullptr, "print once at the end, not redrawn in place",
+       [&](const std::string&) {
+         options.once = true;
+         return std::string();
+       }},
+      {"seconds", 's', "N", "end after N seconds",
+       [&](const std::string& text) {
+         char* end = nullptr;
+         options.seconds = std::strtod(text.c_str(), &end);
+         if (end == text.c_str() || *end != '\0' || !(options.seconds > 0 && options.seconds <= 86400))
+           return "--seconds needs a number of seconds above 0, up to 86400, not '" + text + "'";
+         return std::string();
+       }},
+  };
+}
+
+// The options, the SOURCE and the SENTENCE words; nothing when the command
+// line ends the program, with FINISHED its status.
+std::optional<FieldsOptions> readOptions(int argc, char** argv, int& finished) {
+  FieldsOptions options;
+  std::vector<std::string> operands;
+  if (auto status = readCompanionOptions(program, optionTable(options), argc, argv, operands)) {
+    finished = *status;
+    return std::nullopt;
+  }
+  if (operands.empty()) {
+    finished = wrongCommandLine("no SOURCE given");
+    return std::nullopt;
+  }
+  options.source = operands.front();
+  for (std::size_t word = 1; word < operands.size(); ++word) {
+    if (options.planFile) {
+      finished = wrongCommandLine("one SOURCE only with --plan, not '" + operands[word] + "'");
+      return std::nullopt;
     }
-    view.only.push_back(*named);
+    const auto named = sentenceWord(operands[word]);
+    if (!named) {
+      finished = wrongCommandLine("'" + operands[word] + "' names no address (SDDBT) or sentence type (DBT) to show");
+      return std::nullopt;
+    }
+    options.only.push_back(*named);
+  }
+  return options;
+}
+
+// One listening to the bus, from the opened source to the last print: what
+// is read, kept, and shown.
+class Listening {
+ public:
+  Listening(const FieldsOptions& options, std::vector<SentenceDefinition> plan, ReceivingLine& input)
+      : options_(options), plan_(std::move(plan)), input_(input) {
+    // A timed check is a step of a script: its answer comes once, at the end.
+    const bool drawnInPlace = !options.once && !(options.planFile && options.seconds > 0);
+    if (drawnInPlace) terminal_ = ViewTerminal::open(options.source == "-");
+    block_ = LiveBlock(live() && terminal_->readsKeys());
+    view_.only = options.only;
+    view_.source = options.source == "-" ? "standard input" : options.source;
+    view_.showAge = input.carriesArrivalTimes();
+    if (options.planFile) {
+      planView_.plan = *options.planFile;
+      planView_.source = view_.source;
+      planView_.device = input.carriesArrivalTimes();
+    }
   }
 
+  // Until the input ends, the time is up or a stop signal comes; a live
+  // view redrawn on the way.
+  void listen() {
+    bool open = true;
+    std::string bytes;
+    while (open && stopSignal() == 0) {
+      // Keys are looked at between two reads of the bus.
+      int timeout = live() && terminal_->readsKeys() ? 50 : 100;
+      if (options_.seconds > 0) {
+        const double left = options_.seconds - elapsed();
+        if (left <= 0) break;
+        timeout = std::clamp(static_cast<int>(left * 1000) + 1, 1, timeout);
+      }
+      bytes.clear();
+      open = input_.read(bytes, timeout);
+      reader_.feed(bytes);
+      takeSentences();
+      if (live()) redrawWhenDue();
+    }
+    // A recording's last line may lack its line ending; a device's last
+    // sentence, cut off by the end of listening, is left out.
+    if (!open && !input_.error()) {
+      reader_.endOfInput();
+      takeSentences();
+    }
+  }
+
+  // The whole of it at the end, as plain lines: on a terminal in place of
+  // the view, which shows only a window's worth.
+  void printAll() {
+    std::string text = live() ? block_.erase() : std::string();
+    for (const std::string& line : lines()) text += line + "\n";
+    if (live())
+      terminal_->write(text);
+    else
+      writeAll(text);
+  }
+
+  // The exit status once it has all been printed.
+  int status() {
+    if (input_.error()) {
+      tellFailure(*input_.error());
+      return 1;
+    }
+    if (options_.planFile) {
+      // Ctrl-C is how a live check ends: its status is the check's.
+      if (stopSignal() != 0 && stopSignal() != SIGINT) return 128 + stopSignal();
+      return planCheck().everyValue ? 0 : 1;
+    }
+    if (stopSignal() != 0) return 128 + stopSignal();
+    return 0;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  bool live() const { return terminal_ != nullptr; }
+  double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+  // Only what is shown is kept, so that a bound on the table never drops
+  // a sentence named or planned for others of a busy bus.
+  bool wanted(const std::string& address) const {
+    if (options_.planFile) return concernsPlan(plan_, address);
+    return shownIn(view_, address);
+  }
+
+  void takeSentences() {
+    const double now = elapsed();
+    for (const ReadSentence& sentence : reader_.take()) {
+      if (!wanted(sentence.address)) continue;
+      table_.add(sentence, now);
+      changed_ = true;
+    }
+  }
+
+  PlanCheck planCheck() {
+    planView_.listened = elapsed();
+    return checkPlan(plan_, table_, reader_.counts(), planView_);
+  }
+
+  std::vector<std::string> lines() {
+    if (options_.planFile) return planCheck().lines;
+    view_.now = elapsed();
+    return tableLines(table_, reader_.counts(), view_);
+  }
+
+  // After a scroll key, a change not shown for a while, or to age the ages.
+  void redrawWhenDue() {
+    bool scrolled = false;
+    for (Key key : terminal_->keys()) scrolled = block_.scroll(key) || scrolled;
+    const double now = elapsed();
+    if (scrolled || (changed_ && now - drawnAt_ >= redrawGap) || now - drawnAt_ >= ageRefresh) {
+      terminal_->write(block_.redraw(lines(), terminal_->rows(), terminal_->columns()));
+      drawnAt_ = now;
+      changed_ = false;
+    }
+  }
+
+  const FieldsOptions& options_;
+  const std::vector<SentenceDefinition> plan_;
+  ReceivingLine& input_;
+  std::unique_ptr<ViewTerminal> terminal_;
+  const Clock::time_point start_ = Clock::now();
+  TableView view_;
+  PlanView planView_;
+  SentenceReader reader_;
+  FieldTable table_;
+  LiveBlock block_{false};
+  double drawnAt_ = -ageRefresh;
+  bool changed_ = true;
+};
+
+int run(int argc, char** argv) {
+  int finished = 0;
+  const std::optional<FieldsOptions> options = readOptions(argc, argv, finished);
+  if (!options) return finished;
+
   std::vector<SentenceDefinition> plan;
-  if (planFile) {
-    auto read = readPlan(*planFile);
+  if (options->planFile) {
+    auto read = readPlan(*options->planFile);
     if (auto* refused = std::get_if<std::string>(&read)) {
       tellFailure(*refused);
       return 2;
@@ -171,111 +326,17 @@ int run(int argc, char** argv) {
     plan = std::move(std::get<0>(read));
   }
 
-  auto opened = ReceivingLine::open(source, baud, "the bus");
+  auto opened = ReceivingLine::open(options->source, options->baud, "the bus");
   if (auto* failed = std::get_if<std::string>(&opened)) {
     tellFailure(*failed);
     return 1;
   }
-  ReceivingLine& input = std::get<ReceivingLine>(opened);
-
   catchStopSignals();
 
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-
-  // A timed check is a step of a script: its answer comes once, at the end.
-  const bool drawnInPlace = !once && !(planFile && seconds > 0);
-  const std::unique_ptr<ViewTerminal> terminal = drawnInPlace ? ViewTerminal::open(source == "-") : nullptr;
-  const bool live = terminal != nullptr;
-  view.source = source == "-" ? "standard input" : source;
-  view.showAge = input.carriesArrivalTimes();
-  PlanView planView;
-  if (planFile) {
-    planView.plan = *planFile;
-    planView.source = view.source;
-    planView.device = input.carriesArrivalTimes();
-  }
-  SentenceReader reader;
-  FieldTable table;
-  LiveBlock block(live && terminal->readsKeys());
-  double drawnAt = -ageRefresh;
-  bool changed = true;
-
-  // Only what is shown is kept, so that a bound on the table never drops
-  // a sentence named or planned for others of a busy bus.
-  auto wanted = [&](const std::string& address) {
-    if (planFile) return concernsPlan(plan, address);
-    return shownIn(view, address);
-  };
-  auto takeSentences = [&] {
-    const double now = elapsed();
-    for (const ReadSentence& sentence : reader.take()) {
-      if (!wanted(sentence.address)) continue;
-      table.add(sentence, now);
-      changed = true;
-    }
-  };
-  auto planCheck = [&] {
-    planView.listened = elapsed();
-    return checkPlan(plan, table, reader.counts(), planView);
-  };
-  auto lines = [&] {
-    if (planFile) return planCheck().lines;
-    view.now = elapsed();
-    return tableLines(table, reader.counts(), view);
-  };
-  auto drawLive = [&] { terminal->write(block.redraw(lines(), terminal->rows(), terminal->columns())); };
-
-  bool open = true;
-  std::string bytes;
-  while (open && stopSignal() == 0) {
-    // Keys are looked at between two reads of the bus.
-    int timeout = live && terminal->readsKeys() ? 50 : 100;
-    if (seconds > 0) {
-      const double left = seconds - elapsed();
-      if (left <= 0) break;
-      timeout = std::clamp(static_cast<int>(left * 1000) + 1, 1, timeout);
-    }
-    bytes.clear();
-    open = input.read(bytes, timeout);
-    reader.feed(bytes);
-    takeSentences();
-    if (!live) continue;
-    bool scrolled = false;
-    for (Key key : terminal->keys()) scrolled = block.scroll(key) || scrolled;
-    const double now = elapsed();
-    if (scrolled || (changed && now - drawnAt >= redrawGap) || now - drawnAt >= ageRefresh) {
-      drawLive();
-      drawnAt = now;
-      changed = false;
-    }
-  }
-  // A recording's last line may lack its line ending; a device's last
-  // sentence, cut off by the end of listening, is left out.
-  if (!open && !input.error()) {
-    reader.endOfInput();
-    takeSentences();
-  }
-  // The whole of it at the end, as plain lines: on a terminal in place of
-  // the view, which shows only a window's worth.
-  std::string text = live ? block.erase() : std::string();
-  for (const std::string& line : lines()) text += line + "\n";
-  if (live)
-    terminal->write(text);
-  else
-    writeAll(text);
-  if (input.error()) {
-    tellFailure(*input.error());
-    return 1;
-  }
-  if (planFile) {
-    // Ctrl-C is how a live check ends: its status is the check's.
-    if (stopSignal() != 0 && stopSignal() != SIGINT) return 128 + stopSignal();
-    return planCheck().everyValue ? 0 : 1;
-  }
-  if (stopSignal() != 0) return 128 + stopSignal();
-  return 0;
+  Listening listening(*options, std::move(plan), std::get<ReceivingLine>(opened));
+  listening.listen();
+  listening.printAll();
+  return listening.status();
 }
 
 }  // namespace

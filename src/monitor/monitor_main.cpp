@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "link/frame_decoder.h"
 #include "link/serial_port.h"
@@ -16,42 +17,99 @@
 namespace kz417 {
 namespace {
 
-const std::string usage = std::string(
-    "Usage: kz417-monitor [OPTION]... DEVICE\n"
-    "  or:  kz417-monitor [OPTION]... --pty\n"
-    "Listen on the download line where the KZ-417 display would, and tell what\n"
-    "arrives: one line per frame, and a verdict per download once the line has\n"
-    "been quiet for a while.\n"
-    "\n") + monitorDeviceHelp +
-    "  -g, --gap SECONDS    quiet time that ends a download (default 0.5)\n"
-    "  -n, --downloads N    end after N downloads; exit 3 if one was not good\n"
-    "  -t, --tolerance SECONDS\n"
-    "                       how much shorter than stated a pause may seem and still\n"
-    "                       count as kept, for the jitter of arrival times\n"
-    "                       (default 0.003)\n"
-    "  -q, --quiet          print the verdicts only, not every frame\n"
-    "  -h, --help           show this help and exit\n"
-    "  -V, --version        show the version and exit\n"
-    "\n"
-    "Exit status: 0 at the end of the input or after N good downloads, 1 when the\n"
-    "device cannot be opened or read, 2 for a wrong command line, " + monitorEndedStatus;
-
-bool parseNumber(const char* text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text, &end);
-  return end != text && *end == '\0' && value > 0 && value < 3600;
-}
-
-const option options[] = {
-    {"pty", no_argument, nullptr, 'p'},      {"gap", required_argument, nullptr, 'g'},
-    {"downloads", required_argument, nullptr, 'n'}, {"quiet", no_argument, nullptr, 'q'},
-    {"tolerance", required_argument, nullptr, 't'},
-    {"help", no_argument, nullptr, 'h'},     {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+const CompanionProgram program{
+    "kz417-monitor",
+    std::string("Usage: kz417-monitor [OPTION]... DEVICE\n"
+                "  or:  kz417-monitor [OPTION]... --pty\n"
+                "Listen on the download line where the KZ-417 display would, and tell what\n"
+                "arrives: one line per frame, and a verdict per download once the line has\n"
+                "been quiet for a while.\n"
+                "\n") +
+        monitorDeviceHelp + "\n",
+    std::string("\n"
+                "Exit status: 0 at the end of the input or after N good downloads, 1 when the\n"
+                "device cannot be opened or read, 2 for a wrong command line, ") +
+        monitorEndedStatus,
 };
-const CompanionProgram program{"kz417-monitor", usage.c_str(), "pg:n:qt:hV", options};
 
 int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
+
+// What the command line asks for.
+struct MonitorOptions {
+  bool pty = false;
+  bool quiet = false;
+  DecoderTiming timing;
+  long downloads = 0;  // 0: no end of its own
+  std::string device;
+};
+
+// Seconds above 0 and below an hour.
+bool parseSeconds(const std::string& text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && value > 0 && value < 3600;
+}
+
+std::vector<CompanionOption> optionTable(MonitorOptions& options) {
+  return {
+      {"pty", 'p', nullptr, monitorPtyHelp,
+       [&](const std::string&) {
+         options.pty = true;
+         return std::string();
+       }},
+      {"gap", 'g', "SECONDS", "quiet time that ends a download (default 0.5)",
+       [&](const std::string& text) {
+         if (!parseSeconds(text, options.timing.downloadGap) || options.timing.downloadGap < 0.2)
+           return "--gap needs a number of seconds from 0.2 on, not '" + text + "'";
+         return std::string();
+       }},
+      {"downloads", 'n', "N", "end after N downloads; exit 3 if one was not good",
+       [&](const std::string& text) {
+         char* end = nullptr;
+         options.downloads = std::strtol(text.c_str(), &end, 10);
+         if (end == text.c_str() || *end != '\0' || options.downloads < 1 || options.downloads > 1000000)
+           return "--downloads needs a whole number from 1 on, not '" + text + "'";
+         return std::string();
+       }},
+      {"tolerance", 't', "SECONDS",
+       "how much shorter than stated a pause may seem and still count as kept, for the jitter of arrival "
+       "times (default 0.003)",
+       [&](const std::string& text) {
+         if (!parseSeconds(text, options.timing.pauses.tolerance) || options.timing.pauses.tolerance > 0.009)
+           return "--tolerance needs a number of seconds above 0 and below 0.01, not '" + text + "'";
+         return std::string();
+       }},
+      {"quiet", 'q', nullptr, "print the verdicts only, not every frame",
+       [&](const std::string&) {
+         options.quiet = true;
+         return std::string();
+       }},
+  };
+}
+
+// The options, and the one DEVICE or --pty; nothing when the command line
+// ends the program, with FINISHED its status.
+std::optional<MonitorOptions> readOptions(int argc, char** argv, int& finished) {
+  MonitorOptions options;
+  std::vector<std::string> operands;
+  if (auto status = readCompanionOptions(program, optionTable(options), argc, argv, operands)) {
+    finished = *status;
+    return std::nullopt;
+  }
+  std::string refusal;
+  if (options.pty && !operands.empty())
+    refusal = "--pty and a DEVICE: give one of them";
+  else if (!options.pty && operands.empty())
+    refusal = "no DEVICE given, and no --pty";
+  else if (operands.size() > 1)
+    refusal = "one DEVICE only, not '" + operands[1] + "'";
+  if (!refusal.empty()) {
+    finished = wrongCommandLine(refusal);
+    return std::nullopt;
+  }
+  if (!options.pty) options.device = operands.front();
+  return options;
+}
 
 // What a serial device's receive path adds to the arrival times, as far as
 // the system shows it, and what the verdict takes where it shows nothing.
@@ -67,50 +125,17 @@ std::string receiveLatencyText(const std::optional<LatencyTimer>& timer) {
 }
 
 int run(int argc, char** argv) {
-  bool pty = false;
-  bool quiet = false;
-  DecoderTiming timing;
-  long downloads = 0;
-  std::optional<int> finished;
-  int option = 0;
-  while ((option = nextOption(program, argc, argv, finished)) != -1) {
-    switch (option) {
-      case 'p':
-        pty = true;
-        break;
-      case 'g':
-        if (!parseNumber(optarg, timing.downloadGap) || timing.downloadGap < 0.2) {
-          return wrongCommandLine("--gap needs a number of seconds from 0.2 on, not '" + std::string(optarg) + "'");
-        }
-        break;
-      case 'n': {
-        char* end = nullptr;
-        downloads = std::strtol(optarg, &end, 10);
-        if (end == optarg || *end != '\0' || downloads < 1 || downloads > 1000000) {
-          return wrongCommandLine("--downloads needs a whole number from 1 on, not '" + std::string(optarg) + "'");
-        }
-        break;
-      }
-      case 'q':
-        quiet = true;
-        break;
-      case 't':
-        if (!parseNumber(optarg, timing.pauses.tolerance) || timing.pauses.tolerance > 0.009) {
-          return wrongCommandLine("--tolerance needs a number of seconds above 0 and below 0.01, not '" +
-                                  std::string(optarg) + "'");
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  if (finished) return *finished;
-  if (pty && optind < argc) return wrongCommandLine("--pty and a DEVICE: give one of them");
-  if (!pty && optind == argc) return wrongCommandLine("no DEVICE given, and no --pty");
-  if (optind + 1 < argc) return wrongCommandLine("one DEVICE only, not '" + std::string(argv[optind + 1]) + "'");
+  int finished = 0;
+  const std::optional<MonitorOptions> read = readOptions(argc, argv, finished);
+  if (!read) return finished;
+  const MonitorOptions& options = *read;
+  const bool quiet = options.quiet;
+  DecoderTiming timing = options.timing;
+  const long downloads = options.downloads;
 
-  auto opened = pty ? ReceivingLine::openPseudoTerminal()
-                    : ReceivingLine::open(argv[optind], static_cast<int>(lineRateBaud), "the download line");
+  auto opened = options.pty
+                    ? ReceivingLine::openPseudoTerminal()
+                    : ReceivingLine::open(options.device, static_cast<int>(lineRateBaud), "the download line");
   if (auto* failed = std::get_if<std::string>(&opened)) {
     std::fprintf(stderr, "kz417-monitor: %s\n", failed->c_str());
     return 1;
@@ -120,7 +145,7 @@ int run(int argc, char** argv) {
 
   catchStopSignals();
 
-  if (pty) {
+  if (options.pty) {
     std::printf("Listening on %s\n", line.path().c_str());
   } else {
     std::printf("Listening on %s\n", line.path() == "-" ? "standard input" : line.path().c_str());

@@ -1,32 +1,47 @@
 #pragma once
 
 // What kz417-monitor and kz417-fields share around their own work, the same
-// on both platforms: the command line read with the same words for what is
-// wrong with it, the signals that end a run, and the last word on a failure.
+// on both platforms: the command line read from one table of options, with
+// the same words for what is wrong with it, the signals that end a run, and
+// the last word on a failure.
 
-#include <getopt.h>
-
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kz417 {
 
-struct CompanionProgram {
-  const char* name;           // "kz417-monitor": before each message, and in the version
-  const char* usage;          // what --help prints
-  const char* shortOptions;   // getopt's letters, h and V among them
-  const option* longOptions;  // help and version among them, ending in a row of zeros
+// One option of a companion: its --help row and its reading come from here.
+struct CompanionOption {
+  const char* name;      // "baud" for --baud
+  char letter;           // 'b' for -b
+  const char* argument;  // what the help calls its argument ("RATE"); nullptr when it takes none
+  std::string help;      // the row's words, fitted into the help column
+  // Takes the argument (empty for an option without one); answers what is
+  // wrong with it, or nothing.
+  std::function<std::string(const std::string&)> take;
 };
+
+struct CompanionProgram {
+  const char* name;         // "kz417-monitor": before each message, and in the version
+  std::string usageStart;   // --help before the option rows, ending in a blank line
+  std::string usageEnd;     // and after them, beginning with one
+};
+
+// --help: the start, a row for each option and for -h and -V, the end.
+std::string companionUsage(const CompanionProgram& program, const std::vector<CompanionOption>& options);
 
 // Prints "NAME: MESSAGE" and the hint to --help on standard error; 2, the
 // exit status of a wrong command line.
 int wrongCommandLine(const CompanionProgram& program, const std::string& message);
 
-// The next of the program's own options by its letter (optarg holds its
-// argument), or -1 once there are none left. --help and --version are
-// answered here, and so are a missing argument and an unknown option: they
-// end the reading with -1 and FINISHED holding the exit status.
-int nextOption(const CompanionProgram& program, int argc, char** argv, std::optional<int>& finished);
+// Reads the command line's options by the table; OPERANDS gets the words
+// that are none (options may come after them). Nothing when the program
+// goes on; else the exit status it ends with: 0 after --help or --version
+// (printed here), 2 after a wrong option or argument (told here).
+std::optional<int> readCompanionOptions(const CompanionProgram& program, const std::vector<CompanionOption>& options,
+                                        int argc, char** argv, std::vector<std::string>& operands);
 
 // From here on SIGINT, SIGTERM and SIGHUP, or on Windows Ctrl-C, Ctrl-Break
 // and a closing window, only end the run (termination.h): stopSignal() then

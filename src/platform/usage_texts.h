@@ -15,8 +15,9 @@ extern const char* const sendHelp;
 extern const std::string_view simulateRefused;
 // The exit statuses and examples that end the usage.
 extern const char* const usageEndings;
-// kz417-monitor's: what DEVICE is, and the --pty row.
+// kz417-monitor's: what DEVICE is, and the words of its --pty row.
 extern const char* const monitorDeviceHelp;
+extern const char* const monitorPtyHelp;
 // kz417-fields': what SOURCE is.
 extern const char* const fieldsSourceHelp;
 // kz417-download --list-ports as this platform's shell starts it from the

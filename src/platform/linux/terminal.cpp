@@ -22,6 +22,7 @@
 #include "console/run_ended.h"
 #include "console/cp437.h"
 #include "platform/linux/clock.h"
+#include "platform/linux/terminal_keys.h"
 #include "platform/linux/termination.h"
 
 namespace kz417 {
@@ -132,22 +133,13 @@ Key keyFromCursesCode(int code, const std::map<int, Key>& extendedKeys) {
 }
 
 Key keyFromUndecodedSequence(std::string_view parameters, char final) {
-  // The VT220 and rxvt Home and End, sent by some terminals whatever TERM
-  // says; and the common modifier form for Ctrl (";5") where the terminal
-  // description has no names for the Ctrl keys.
-  struct Sequence {
-    std::string_view parameters;
-    char final;
-    Key key;
-  };
-  static constexpr Sequence known[] = {
-      {"1", '~', Key::Home},         {"7", '~', Key::Home},          {"4", '~', Key::End},
-      {"8", '~', Key::End},          {"1;5", 'D', Key::CtrlLeft},    {"1;5", 'C', Key::CtrlRight},
-      {"1;5", 'F', Key::CtrlEnd},    {"1;5", 'H', Key::CtrlHome},    {"5;5", '~', Key::CtrlPageUp},
-      {"6;5", '~', Key::CtrlPageDown}, {"4;5", '~', Key::CtrlEnd},   {"1;5", '~', Key::CtrlHome},
-  };
-  for (const Sequence& sequence : known)
-    if (sequence.parameters == parameters && sequence.final == final) return sequence.key;
+  // Some terminals send the VT220 and rxvt Home and End whatever TERM says,
+  // and the common modifier form for Ctrl (";5") where the terminal
+  // description has no names for the Ctrl keys. Other modifiers are no key
+  // of the dialogue's: Alt-Left is not Left.
+  const SequenceKey found = sequenceKey(parameters, final);
+  if (found.modifier == 1) return found.key;
+  if (found.modifier == 5) return withControl(found.key);
   return Key::Unknown;
 }
 
@@ -443,11 +435,12 @@ Key CursesTerminal::afterEscape() {
     key = characterKey(27);
   } else if (result == OK && (character == '[' || character == 'O')) {
     const bool controlSequence = character == '[';
-    // Parameters and intermediates, then one final byte.
+    // Parameters and intermediates (a control sequence's only), then one
+    // final byte.
     std::string parameters;
     while (wget_wch(stdscr, &character) == OK) {
       if (!controlSequence || character < 0x20 || character > 0x3F) {
-        if (controlSequence && character >= 0x40 && character <= 0x7E)
+        if (character >= 0x40 && character <= 0x7E)
           key = keyFromUndecodedSequence(parameters, static_cast<char>(character));
         break;
       }

@@ -37,9 +37,10 @@ CursesStyle cursesStyle(int pcForeground, int pcBackground, int terminalColours)
 // extendedKeys, resolved at run time.
 Key keyFromCursesCode(int code, const std::map<int, Key>& extendedKeys);
 
-// A control sequence (ESC [ parameters final) that terminfo did not decode:
-// the few whose meaning holds on every terminal that sends them; any other
-// is Unknown.
+// A control sequence (ESC [ parameters final, or ESC O final with none)
+// that terminfo did not decode: its key by the table the live view's keys
+// are read with too (terminal_keys.h), alone or with Ctrl; any other is
+// Unknown.
 Key keyFromUndecodedSequence(std::string_view parameters, char final);
 
 // The Linux terminal as the operator's display and keyboard (ncursesw on the

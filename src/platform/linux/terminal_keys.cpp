@@ -5,47 +5,20 @@ namespace {
 
 constexpr char escape = '\x1b';
 
-Key finalKey(char final) {
-  switch (final) {
-    case 'A':
-      return Key::Up;
-    case 'B':
-      return Key::Down;
-    case 'C':
-      return Key::Right;
-    case 'D':
-      return Key::Left;
-    case 'H':
-      return Key::Home;
-    case 'F':
-      return Key::End;
-    default:
-      return Key::Unknown;
-  }
-}
-
-// ESC [ n ~: the editing keypad by number (1 and 7 Home, 4 and 8 End on the
-// Linux console and rxvt).
-Key numberedKey(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return Key::Home;
-    case 2:
-      return Key::Insert;
-    case 3:
-      return Key::Delete;
-    case 4:
-    case 8:
-      return Key::End;
-    case 5:
-      return Key::PageUp;
-    case 6:
-      return Key::PageDown;
-    default:
-      return Key::Unknown;
-  }
-}
+// The keys by a sequence's final byte; and for ESC [ n ~, the editing
+// keypad by number (1 and 7 Home, 4 and 8 End on the Linux console and
+// rxvt).
+struct KnownSequence {
+  int number;  // the first parameter of a '~' sequence; 0 for the others
+  char final;
+  Key key;
+};
+constexpr KnownSequence knownSequences[] = {
+    {0, 'A', Key::Up},     {0, 'B', Key::Down},   {0, 'C', Key::Right},    {0, 'D', Key::Left},
+    {0, 'H', Key::Home},   {0, 'F', Key::End},    {1, '~', Key::Home},     {7, '~', Key::Home},
+    {2, '~', Key::Insert}, {3, '~', Key::Delete}, {4, '~', Key::End},      {8, '~', Key::End},
+    {5, '~', Key::PageUp}, {6, '~', Key::PageDown},
+};
 
 // The control sequence after "ESC [": its length up to and with its final
 // byte, or 0 while it is not complete.
@@ -59,20 +32,53 @@ std::size_t sequenceLength(std::string_view rest) {
   return 0;
 }
 
-Key controlSequenceKey(std::string_view sequence) {
-  const char final = sequence.back();
-  if (final != '~') return finalKey(final);
-  // The first parameter; a modifier behind a ';' changes nothing here.
+// A parameter's number; -1 when it is none or out of all reason.
+int parameterNumber(std::string_view text) {
+  if (text.empty() || text.size() > 4) return -1;
   int number = 0;
-  for (char digit : sequence) {
-    if (digit < '0' || digit > '9') break;
+  for (char digit : text) {
+    if (digit < '0' || digit > '9') return -1;
     number = number * 10 + (digit - '0');
-    if (number > 1000) return Key::Unknown;
   }
-  return numberedKey(number);
+  return number;
 }
 
 }  // namespace
+
+SequenceKey sequenceKey(std::string_view parameters, char final) {
+  const std::size_t semicolon = parameters.find(';');
+  const std::string_view first = parameters.substr(0, semicolon);
+  SequenceKey found;
+  if (semicolon != std::string_view::npos) {
+    found.modifier = parameterNumber(parameters.substr(semicolon + 1));
+    if (found.modifier < 1) return {};
+  }
+  // A letter's sequence may carry a first parameter ("ESC [ 1 ; 5 D"): the
+  // letter alone names the key.
+  const int number = final == '~' ? parameterNumber(first) : 0;
+  for (const KnownSequence& known : knownSequences)
+    if (known.number == number && known.final == final) found.key = known.key;
+  return found.key == Key::Unknown ? SequenceKey{} : found;
+}
+
+Key withControl(Key key) {
+  switch (key) {
+    case Key::Left:
+      return Key::CtrlLeft;
+    case Key::Right:
+      return Key::CtrlRight;
+    case Key::Home:
+      return Key::CtrlHome;
+    case Key::End:
+      return Key::CtrlEnd;
+    case Key::PageUp:
+      return Key::CtrlPageUp;
+    case Key::PageDown:
+      return Key::CtrlPageDown;
+    default:
+      return Key::Unknown;
+  }
+}
 
 std::vector<Key> TerminalKeys::feed(std::string_view bytes) {
   std::vector<Key> keys;
@@ -88,7 +94,7 @@ std::vector<Key> TerminalKeys::feed(std::string_view bytes) {
     if (rest.size() < 2) break;
     if (rest[1] == 'O') {
       if (rest.size() < 3) break;
-      keys.push_back(finalKey(rest[2]));
+      keys.push_back(sequenceKey("", rest[2]).key);
       rest.remove_prefix(3);
       continue;
     }
@@ -100,7 +106,8 @@ std::vector<Key> TerminalKeys::feed(std::string_view bytes) {
     }
     const std::size_t length = sequenceLength(rest.substr(2));
     if (length == 0) break;
-    keys.push_back(controlSequenceKey(rest.substr(2, length)));
+    const std::string_view sequence = rest.substr(2, length);
+    keys.push_back(sequenceKey(sequence.substr(0, length - 1), sequence.back()).key);
     rest.remove_prefix(2 + length);
   }
   // An endless sequence is noise, not a key to wait for.

@@ -25,10 +25,10 @@ const char* const usageEndings =
 
 const char* const monitorDeviceHelp =
     "DEVICE is a serial device (set to 4800 baud 8N1 raw), or a file or pipe of\n"
-    "recorded bytes; \"-\" reads standard input.\n"
-    "\n"
-    "  -p, --pty            create a pseudo-terminal and listen on it; its path is\n"
-    "                       printed first, for kz417-download --com1 PATH\n";
+    "recorded bytes; \"-\" reads standard input.\n";
+const char* const monitorPtyHelp =
+    "create a pseudo-terminal and listen on it; its path is printed first, for "
+    "kz417-download --com1 PATH";
 const char* const fieldsSourceHelp =
     "SOURCE is a serial device on the bus (only read, never written), a file of\n"
     "recorded sentences, or \"-\" for standard input.\n";

@@ -34,10 +34,10 @@ const char* const usageEndings =
 // stands in for the pseudo-terminal Windows has not.
 const char* const monitorDeviceHelp =
     "DEVICE is a COM port (COM4; set to 4800 baud 8N1 raw), or a file or pipe of\n"
-    "recorded bytes; \"-\" reads standard input.\n"
-    "\n"
-    "  -p, --pty            (Linux only) listen on a pseudo-terminal; on Windows,\n"
-    "                       on a second COM port wired to the one that sends\n";
+    "recorded bytes; \"-\" reads standard input.\n";
+const char* const monitorPtyHelp =
+    "(Linux only) listen on a pseudo-terminal; on Windows, on a second COM port "
+    "wired to the one that sends";
 const char* const fieldsSourceHelp =
     "SOURCE is a COM port on the bus (COM4; only read, never written), a file of\n"
     "recorded sentences, or \"-\" for standard input.\n";

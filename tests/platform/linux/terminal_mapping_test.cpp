@@ -5,9 +5,13 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/cp437.h"
 #include "platform/linux/terminal.h"
+#include "platform/linux/terminal_keys.h"
 
 namespace kz417 {
 namespace {
@@ -133,12 +137,27 @@ TEST(CursesKeys, SequencesTerminfoDidNotDecode) {
       {"1;3", 'D', Key::Unknown},     // Alt-Left
       {"1;2", 'C', Key::Unknown},     // Shift-Right
       {"1;6", 'D', Key::Unknown},     // Ctrl-Shift-Left
-      {"", 'D', Key::Unknown},        // a plain Left terminfo would have known
+      {"", 'D', Key::Left},           // a plain Left, in case terminfo knew only another form
+      {"", 'H', Key::Home},           // xterm's Home outside application mode
+      {"4", '~', Key::End},
       {"200", '~', Key::Unknown},     // start of a paste
       {"11", '~', Key::Unknown},
   };
   for (const Case& c : cases)
     EXPECT_EQ(keyFromUndecodedSequence(c.parameters, c.final), c.key) << c.parameters << c.final;
+}
+
+// The dialogue and the live view know the same sequences: a Home that
+// scrolls the view moves the dialogue's cursor too.
+TEST(CursesKeys, SequencesAreTheLiveViewsToo) {
+  for (const std::string_view parameters : {"", "1", "2", "3", "4", "5", "6", "7", "8", "11", "23"}) {
+    for (const char final : std::string_view("ABCDHF~")) {
+      TerminalKeys view;
+      const std::vector<Key> viewed = view.feed("\x1b[" + std::string(parameters) + final);
+      ASSERT_EQ(viewed.size(), 1U);
+      EXPECT_EQ(keyFromUndecodedSequence(parameters, final), viewed.front()) << parameters << final;
+    }
+  }
 }
 
 }  // namespace
