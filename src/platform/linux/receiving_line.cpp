@@ -34,6 +34,12 @@ struct BaudRate {
 
 constexpr std::array<BaudRate, receivingBaudRates.size()> baudSpeeds{{
     {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}}};
+// termios names each speed: the list is receivingBaudRates', in its order.
+static_assert([] {
+  for (std::size_t i = 0; i < baudSpeeds.size(); ++i)
+    if (baudSpeeds[i].rate != receivingBaudRates[i]) return false;
+  return true;
+}());
 
 speed_t speedOf(int baud) {
   for (const BaudRate& known : baudSpeeds)
