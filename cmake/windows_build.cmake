@@ -19,6 +19,9 @@ list(REMOVE_ITEM platform_sources ${utf8_console_output})
 add_library(kz417_platform STATIC ${platform_sources})
 target_include_directories(kz417_platform PUBLIC src)
 target_link_libraries(kz417_platform PUBLIC kz417_core setupapi advapi32)
+# The core's advice names the platform's --list-ports command
+# (listPortsCommand, in the twins' usage texts).
+target_link_libraries(kz417_core PUBLIC kz417_platform)
 
 # A program as Windows shows one: stripped of its debug sections (half its
 # size), with a version resource (Explorer's Properties, Details) and an
@@ -39,7 +42,7 @@ function(kz417_windows_program target description)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 
-add_executable(kz417-download src/app/main_win32.cpp)
+add_executable(kz417-download src/app/main.cpp)
 target_link_libraries(kz417-download PRIVATE kz417_app)
 kz417_windows_program(kz417-download "Stores an NMEA 0183 sentence definition in a KZ-417 display")
 

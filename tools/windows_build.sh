@@ -5,9 +5,12 @@
 #   kz417_configure_wine_driver BUILD
 
 # The three programs cross-compiled with mingw-w64 into BUILD, in Release.
+# The toolchain is read at the first configure only; named again, cmake
+# warns that it went unused.
 kz417_configure_cross_build() {
-  cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  local toolchain=()
+  [ -f "$1/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+  cmake -S . -B "$1" -G Ninja "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 }
 
 # BUILD/driver: the wine tests and kz417-wine-bench, native, around the

@@ -78,7 +78,7 @@ class StandardErrorProgress : public SendProgress {
 }  // namespace
 
 int runSendCommand(const std::vector<SentenceDefinition>& definitions, const CommandLine& options,
-                   DownloadRecord* record, const SendPlatform& platform) {
+                   DownloadRecord* record, const ToolPlatform& platform) {
   installTerminationHandlers();
   // No question here takes Ctrl-C or Ctrl-Break as a key.
   breakEndsRun();

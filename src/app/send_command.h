@@ -1,36 +1,21 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "app/command_line.h"
-#include "link/clock.h"
-#include "link/serial_device.h"
+#include "platform/tool_platform.h"
 #include "sentence/sentence_definition.h"
 
 namespace kz417 {
 
 class DownloadRecord;
 
-// What --send sends with, made by the platform: its clock and the serial
-// device paced by it (let go first), and whether standard error is a
-// terminal or console to count up on.
-struct SendLine {
-  std::unique_ptr<Clock> clock;
-  std::unique_ptr<SerialDevice> device;
-};
-struct SendPlatform {
-  std::function<SendLine()> openLine;
-  std::function<bool()> standardErrorIsTerminal;
-};
-
 // --send: the definitions go to sendPort's device with no dialogue; the frames
 // are counted on standard error (one line rewritten on a terminal, a line
 // each otherwise). The exit status: 0 once the last byte has left the
 // device, 1 when the device cannot be used or fails, 128 + n after signal n.
 int runSendCommand(const std::vector<SentenceDefinition>& definitions, const CommandLine& options,
-                   DownloadRecord* record, const SendPlatform& platform);
+                   DownloadRecord* record, const ToolPlatform& platform);
 
 // --dry-run: each definition's line and its ten frames on standard output;
 // nothing is opened or sent.

@@ -3,15 +3,68 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include "app/command_line.h"
 #include "app/plan_files.h"
 #include "app/send_command.h"
+#include "console/operator_console.h"
 #include "console/run_ended.h"
+#include "console/screen_console.h"
+#include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
+#include "link/device_uart.h"
+#include "platform/termination.h"
 
 namespace kz417 {
+
+namespace {
+
+// The terminal's title follows NEW_TITLE, where one is given.
+int runDialogue(const CommandLine& options, const std::string& notice, const PlanAndRecord& planAndRecord,
+                const ToolPlatform& platform, std::function<std::optional<std::string>()> newTitle = {}) {
+  // Before the terminal is opened, so curses installs no cleanup handlers
+  // of its own: the terminal is restored here, on the main line, as the
+  // console is when its window closes.
+  installTerminationHandlers();
+  return runToItsEnd([&] {
+    const std::unique_ptr<OperatorTerminal> terminal = platform.openTerminal();
+    if (newTitle) terminal->followTitle(std::move(newTitle));
+    const SendLine line = platform.openLine();
+    // Asked at every set-up: an adapter plugged in meanwhile is found.
+    DeviceUart uart(*line.device, *line.clock, [&options](int port) { return portDevice(options, port); });
+    ScreenConsole screen;
+    OperatorConsole console{screen, *terminal, *terminal};
+    drawFrame(screen, notice);
+    runDownloadDialogue(console, uart, *line.clock, planAndRecord);
+  });
+}
+
+// COM1 and COM2 lead to the stand-in; once the terminal is restored, what it
+// received goes to standard output.
+int runSimulated(CommandLine options, const PlanAndRecord& planAndRecord, const ToolPlatform& platform) {
+  auto started = platform.startStandIn();
+  if (const auto* failed = std::get_if<std::string>(&started)) {
+    std::fprintf(stderr, "kz417-download: %s\n", failed->c_str());
+    return 1;
+  }
+  StandInDisplay& display = *std::get<std::unique_ptr<StandInDisplay>>(started);
+  options.com1Device = options.com2Device = display.path();
+  options.com1Named = options.com2Named = true;
+  CommandLine shown;
+  shown.com1Device = shown.com2Device = "stand-in";
+  // The stand-in's verdict on each download stands in the terminal's title
+  // as soon as it is judged, for the 'Good' question.
+  const int status =
+      runDialogue(options, portNotice(shown), planAndRecord, platform, [&display] { return display.takeTitle(); });
+  std::fputs(display.stopAndReport().c_str(), stdout);
+  return status;
+}
+
+}  // namespace
 
 int startTool(const std::vector<std::string>& arguments, const ToolPlatform& platform) {
   const ParsedCommandLine parsed = parseCommandLine(arguments);
@@ -44,7 +97,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   // set-up.
   for (int port : {1, 2}) {
     if (options.simulate || !(port == 1 ? options.com1Named : options.com2Named)) continue;
-    if (const auto fault = platform.checkNamedPort(options, port)) {
+    if (const auto fault = platform.checkDevice(portDevice(options, port), port)) {
       std::fprintf(stderr, "%s\n", startUpRefusal(*fault).c_str());
       return 1;
     }
@@ -61,14 +114,15 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
     }
     record = std::move(std::get<std::unique_ptr<RecordFile>>(opened));
   }
-  if (!options.sendDefinitions.empty()) return runSendCommand(given.definitions, options, record.get(), platform.send);
+  if (!options.sendDefinitions.empty()) return runSendCommand(given.definitions, options, record.get(), platform);
 
   if (const auto reason = platform.screenUnusable()) {
     std::fprintf(stderr, "%s\n", reason->c_str());
     return 1;
   }
   const PlanAndRecord planAndRecord{std::move(given.definitions), record.get()};
-  return platform.runDialogue(options, planAndRecord);
+  if (options.simulate) return runSimulated(options, planAndRecord, platform);
+  return runDialogue(options, presentPortNotice(options), planAndRecord, platform);
 }
 
 int runToItsEnd(const std::function<void()>& screens) {

@@ -7,8 +7,6 @@ namespace kz417 {
 
 namespace {
 
-const char* handedInListPorts = "kz417-download --list-ports";
-
 std::string portName(const LinkFault& fault) {
   return fault.portNumber > 0 ? "COM" + std::to_string(fault.portNumber) : "the port";
 }
@@ -20,13 +18,13 @@ std::string comOption(const LinkFault& fault) {
 // Where a wrong device was named: how to name the right one.
 std::string nameAnother(const LinkFault& fault) {
   return "Name the serial device with " + comOption(fault) +
-         " DEVICE; " + std::string(handedInListPorts) + " shows the serial devices present.";
+         " DEVICE; " + std::string(listPortsCommand) + " shows the serial devices present.";
 }
 
 // Where the device is not there: an adapter to plug in, or a wrong name.
 std::string plugInOrNameAnother(const LinkFault& fault) {
   return "Plug the adapter in, or name the serial device with " + comOption(fault) +
-         " DEVICE; " + std::string(handedInListPorts) + " shows the serial devices present.";
+         " DEVICE; " + std::string(listPortsCommand) + " shows the serial devices present.";
 }
 
 // " (Permission denied)", or nothing when the system gave no reason.
@@ -103,8 +101,6 @@ Words wordsFor(const LinkFault& fault) {
 }
 
 }  // namespace
-
-void useListPortsCommand(const char* command) { handedInListPorts = command; }
 
 std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording) {
   Words words = wordsFor(fault);

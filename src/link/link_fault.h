@@ -55,10 +55,9 @@ enum class LinkFaultWording {
 };
 
 // The command the advice names for listing the serial devices present, as
-// the operator types it in this platform's shell. Each program hands in its
-// platform's at start (the usage texts' listPortsCommand); until then the
-// plain one.
-void useListPortsCommand(const char* command);
+// the operator types it in this platform's shell from the program's folder.
+// Each platform's usage texts (platform/*/usage_texts.cpp) define it.
+extern const char* const listPortsCommand;
 
 // The fault in plain words for the operator: the device, the cause and what
 // to do. May hold line ends; UTF-8 free, so the CP437 screen shows it as is.

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/link_fault.h"
 #include "platform/termination.h"
-#include "platform/usage_texts.h"
 
 namespace kz417 {
 namespace {
@@ -126,7 +124,6 @@ void catchStopSignals() {
 int stopSignal() { return terminationSignal().value_or(0); }
 
 int runCompanion(const CompanionProgram& program, int (*run)(int, char**), int argc, char** argv) {
-  useListPortsCommand(listPortsCommand);
   try {
     return run(argc, argv);
   } catch (const std::exception& failure) {

@@ -20,9 +20,6 @@ extern const char* const monitorDeviceHelp;
 extern const char* const monitorPtyHelp;
 // kz417-fields': what SOURCE is.
 extern const char* const fieldsSourceHelp;
-// kz417-download --list-ports as this platform's shell starts it from the
-// program's folder, for the advice on a device that cannot be used.
-extern const char* const listPortsCommand;
 // The companions' statuses when ended from outside (a signal; on Windows
 // Ctrl-C, Ctrl-Break or the window closed), worded to follow each usage's
 // "2 for a wrong command line, " and to end its line.

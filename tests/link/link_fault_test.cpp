@@ -26,11 +26,12 @@ struct WordsCase {
   const char* name;
   LinkFault fault;
   std::string sentence;
-  // The --list-ports command handed in; the plain one when null.
-  const char* listPortsCommand = nullptr;
 };
 
-const std::string listPorts = "kz417-download --list-ports shows the serial devices present.";
+// The platform's own command, as its shell starts it (PowerShell starts a
+// program of the current folder only as .\name): the wine run of these
+// cases reads the Windows one.
+const std::string listPorts = std::string(listPortsCommand) + " shows the serial devices present.";
 
 const WordsCase wordsCases[] = {
     {"NotNamed", LinkFault(LinkFaultKind::NotNamed, "", 2),
@@ -84,16 +85,6 @@ const WordsCase wordsCases[] = {
     {"DeviceFailed", LinkFault(LinkFaultKind::DeviceFailed, "COM3", 1, 31, "A device attached is not functioning"),
      "The serial device COM3 stopped taking data (A device attached is not functioning)."},
     {"NotSetUp", LinkFault(LinkFaultKind::NotSetUp, "/dev/ttyS1", 2), "COM2 has not been set up."},
-    // PowerShell starts a program of the current folder only as .\name.
-    {"DeviceMissingOnWindows", LinkFault(LinkFaultKind::DeviceMissing, "COM29", 1, 2, "The system cannot find the "
-                                         "file specified."),
-     "COM29 is not there (The system cannot find the file specified.). Plug the adapter in, or name the serial "
-     "device with --com1 DEVICE; .\\kz417-download --list-ports shows the serial devices present.",
-     ".\\kz417-download --list-ports"},
-    {"NotSerialDeviceOnWindows", LinkFault(LinkFaultKind::NotSerialDevice, "NUL", 2),
-     "NUL is not a serial device. Name the serial device with --com2 DEVICE; .\\kz417-download --list-ports shows "
-     "the serial devices present.",
-     ".\\kz417-download --list-ports"},
 };
 
 void PrintTo(const WordsCase& words, std::ostream* out) { *out << words.name; }
@@ -101,11 +92,7 @@ void PrintTo(const WordsCase& words, std::ostream* out) { *out << words.name; }
 class LinkFaultWords : public ::testing::TestWithParam<WordsCase> {};
 
 TEST_P(LinkFaultWords, SayTheDeviceTheCauseAndWhatToDo) {
-  const char* const plain = "kz417-download --list-ports";
-  useListPortsCommand(GetParam().listPortsCommand ? GetParam().listPortsCommand : plain);
-  const std::string text = linkFaultText(GetParam().fault);
-  useListPortsCommand(plain);
-  EXPECT_EQ(text, GetParam().sentence);
+  EXPECT_EQ(linkFaultText(GetParam().fault), GetParam().sentence);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LinkFaultWords, ::testing::ValuesIn(wordsCases),

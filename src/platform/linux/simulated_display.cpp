@@ -73,6 +73,8 @@ std::vector<DownloadVerdict> SimulatedDisplay::stop() {
   return std::exchange(verdicts_, {});
 }
 
+std::string SimulatedDisplay::stopAndReport() { return simulationReport(stop()); }
+
 std::string simulationReport(const std::vector<DownloadVerdict>& verdicts) {
   if (verdicts.empty()) return "The stand-in display received nothing.\n";
   std::string text = "The stand-in display received " + std::to_string(verdicts.size()) +

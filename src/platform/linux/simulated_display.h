@@ -12,6 +12,7 @@
 
 #include "link/frame_decoder.h"
 #include "platform/receiving_line.h"
+#include "platform/tool_platform.h"
 
 namespace kz417 {
 
@@ -19,15 +20,15 @@ namespace kz417 {
 // path as to a serial device, and a listener of its own decodes what
 // arrives. The listener runs beside the dialogue, which it never touches;
 // what it found is read only after it has stopped.
-class SimulatedDisplay {
+class SimulatedDisplay : public StandInDisplay {
  public:
   static std::variant<std::unique_ptr<SimulatedDisplay>, std::string> start();
-  ~SimulatedDisplay();
+  ~SimulatedDisplay() override;
   SimulatedDisplay(const SimulatedDisplay&) = delete;
   SimulatedDisplay& operator=(const SimulatedDisplay&) = delete;
 
   // The serial device that COM1 and COM2 lead to.
-  const std::string& path() const { return line_.path(); }
+  const std::string& path() const override { return line_.path(); }
 
   // Stops listening, once what is still on its way has been read, and
   // returns the downloads received, in order.
@@ -35,7 +36,9 @@ class SimulatedDisplay {
 
   // The verdict on the latest download as a terminal title, once after it
   // was judged; nothing when no new one came. Safe beside the listener.
-  std::optional<std::string> takeTitle();
+  std::optional<std::string> takeTitle() override;
+  // stop(), told as simulationReport tells it.
+  std::string stopAndReport() override;
 
  private:
   explicit SimulatedDisplay(ReceivingLine line) : line_(std::move(line)) {}

@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/display.h"
-#include "console/keyboard.h"
 #include "console/screen_console.h"
 #include "console/cp437.h"
+#include "platform/tool_platform.h"
 
 struct screen;  // curses' SCREEN
 
@@ -47,7 +46,7 @@ Key keyFromUndecodedSequence(std::string_view parameters, char final);
 // alternate screen of the controlling terminal, whatever standard input and
 // output are). One per process; the destructor leaves the terminal as it was
 // found.
-class CursesTerminal : public Display, public Keyboard {
+class CursesTerminal : public OperatorTerminal {
  public:
   // Why this process cannot use its controlling terminal (none, TERM not
   // set or not known, no cursor addressing, smaller than 80 x 25); nothing
@@ -70,7 +69,7 @@ class CursesTerminal : public Display, public Keyboard {
   // NEW_TITLE gives goes there while a key is awaited, a tenth of a second
   // after it came at most; the screens stay as they are. The terminal's own
   // title comes back at the end where it keeps one.
-  void followTitle(std::function<std::optional<std::string>()> newTitle);
+  void followTitle(std::function<std::optional<std::string>()> newTitle) override;
 
  private:
   void updateTitle();

@@ -1,6 +1,8 @@
 // What kz417-download's --help and refusals say on Linux.
 #include "platform/usage_texts.h"
 
+#include "link/link_fault.h"
+
 namespace kz417 {
 
 const char* const com1Help = "serial device for COM1 (default ttyS0 or a USB adapter)";

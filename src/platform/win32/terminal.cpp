@@ -97,6 +97,7 @@ ConsoleTerminal::ConsoleTerminal() {
 }
 
 ConsoleTerminal::~ConsoleTerminal() {
+  if (savedTitle_) SetConsoleTitleW(savedTitle_->c_str());
   SetConsoleActiveScreenBuffer(operatorBuffer_);
   const CONSOLE_CURSOR_INFO cursor{savedCursorSize_, savedCursorVisible_ ? TRUE : FALSE};
   SetConsoleCursorInfo(operatorBuffer_, &cursor);
@@ -209,9 +210,27 @@ void ConsoleTerminal::readEvents() {
   }
 }
 
+void ConsoleTerminal::followTitle(std::function<std::optional<std::string>()> newTitle) {
+  newTitle_ = std::move(newTitle);
+}
+
+void ConsoleTerminal::updateTitle() {
+  if (!newTitle_) return;
+  const std::optional<std::string> title = newTitle_();
+  if (!title) return;
+  if (!savedTitle_) {
+    std::array<wchar_t, 1024> old{};
+    GetConsoleTitleW(old.data(), static_cast<DWORD>(old.size()));
+    savedTitle_ = old.data();
+  }
+  // The program's code page is UTF-8 (its manifest says so).
+  SetConsoleTitleA(title->c_str());
+}
+
 Key ConsoleTerminal::nextKey() {
   for (;;) {
     throwIfTerminationRequested();
+    updateTitle();
     // Ctrl-Break may come twice, as the console's signal and as a key
     // event: one press is one Break.
     // A key typed while the screen cannot be shown was typed blind: it is

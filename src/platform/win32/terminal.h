@@ -1,12 +1,12 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "console/display.h"
-#include "console/keyboard.h"
 #include "console/screen_console.h"
+#include "platform/tool_platform.h"
 
 namespace kz417 {
 
@@ -16,7 +16,7 @@ namespace kz417 {
 // alternate screen does on Linux. Keys come from ReadConsoleInputW with
 // processed input off: Ctrl-C and Ctrl-Break are keys. One per process; the
 // destructor leaves the console as it was found.
-class ConsoleTerminal : public Display, public Keyboard {
+class ConsoleTerminal : public OperatorTerminal {
  public:
   // Why this process cannot use its console (none, or a window smaller than
   // 80 x 25); nothing when it can. Draws nothing. The console is the
@@ -34,6 +34,9 @@ class ConsoleTerminal : public Display, public Keyboard {
   // closing (the run ends) or changed size (the screen is shown again).
   Key nextKey() override;
   void dropTypeahead() override;
+  // The window's title, checked at every look for a key; the old one comes
+  // back at the end.
+  void followTitle(std::function<std::optional<std::string>()> newTitle) override;
 
  private:
   struct WindowSize {
@@ -45,6 +48,7 @@ class ConsoleTerminal : public Display, public Keyboard {
   void draw(const ScreenConsole& screen);
   void drawTooSmallNotice(WindowSize size);
   void readEvents();
+  void updateTitle();
   bool sameBreakPress() const;
   Key noteBreak();
 
@@ -59,7 +63,9 @@ class ConsoleTerminal : public Display, public Keyboard {
   bool tooSmall_ = false;
   WindowSize lastSize_;
   std::deque<Key> keys_;  // read from the console, not yet handed out
-  unsigned long long lastBreak_ = 0;  // when the last Break was handed out (GetTickCount64)
+  unsigned long long lastBreak_ = 0;
+  std::function<std::optional<std::string>()> newTitle_;
+  std::optional<std::wstring> savedTitle_;  // kept when a new title is first shown  // when the last Break was handed out (GetTickCount64)
 };
 
 }  // namespace kz417

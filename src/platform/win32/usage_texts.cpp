@@ -1,6 +1,8 @@
 // What kz417-download's --help and refusals say on Windows.
 #include "platform/usage_texts.h"
 
+#include "link/link_fault.h"
+
 namespace kz417 {
 
 // Windows names COM ports, and has no pseudo-terminal for the stand-in
