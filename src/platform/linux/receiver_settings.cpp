@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/linux/tty_line_format.h"
+
 namespace kz417 {
 namespace {
 
@@ -13,23 +15,15 @@ std::string reason(const std::string& what, int error) { return what + ": " + st
 std::optional<std::string> setUpReceiver(int fd, const std::string& path, speed_t speed, const std::string& wanted) {
   termios settings{};
   if (tcgetattr(fd, &settings) != 0) return reason("Cannot read the settings of " + path, errno);
-  cfmakeraw(&settings);
-  settings.c_iflag = 0;
-  settings.c_oflag = 0;
-  settings.c_lflag = 0;
-  settings.c_cflag = CS8 | CREAD | CLOCAL;
+  setRawLine(settings, speed);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
-  cfsetispeed(&settings, speed);
-  cfsetospeed(&settings, speed);
   if (tcsetattr(fd, TCSANOW, &settings) != 0) return reason("Cannot set up " + path, errno);
   // tcsetattr succeeds when any one change took: read back what holds.
   termios applied{};
   if (tcgetattr(fd, &applied) != 0) return reason("Cannot read the settings of " + path, errno);
-  if ((applied.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS)) != CS8 || (applied.c_iflag & (IXON | IXOFF)) != 0 ||
-      (applied.c_lflag & ICANON) != 0 || cfgetispeed(&applied) != speed) {
+  if (!sameRawLine(applied, settings))
     return "Cannot set " + path + " to " + wanted + ": the device keeps other settings";
-  }
   tcflush(fd, TCIFLUSH);
   return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include "link/serial_port.h"
 #include "platform/linux/clock.h"
 #include "platform/linux/own_terminal.h"
+#include "platform/linux/tty_line_format.h"
 
 namespace kz417 {
 
@@ -117,18 +118,10 @@ std::optional<LinkFault> TtyDevice::open(const std::string& device, const LineSe
   constexpr speed_t speed = B4800;
   termios wanted{};
   if (tcgetattr(fd, &wanted) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
-  // Raw: no flow control, no translation of any byte, no echo, no signals;
-  // 8 data bits, no parity, 1 stop bit.
-  cfmakeraw(&wanted);
-  wanted.c_iflag = 0;
-  wanted.c_oflag = 0;
-  wanted.c_lflag = 0;
-  constexpr tcflag_t formatFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | CREAD | CLOCAL;
-  wanted.c_cflag = (wanted.c_cflag & ~formatFlags) | CS8 | CREAD | CLOCAL;
+  setRawLine(wanted, speed);
+  // Nothing is read: a read would not wait.
   wanted.c_cc[VMIN] = 0;
   wanted.c_cc[VTIME] = 0;
-  cfsetospeed(&wanted, speed);
-  cfsetispeed(&wanted, speed);
 
   // A driver may raise DTR and RTS as it takes new settings; the line wants
   // them off before and after.
@@ -136,11 +129,7 @@ std::optional<LinkFault> TtyDevice::open(const std::string& device, const LineSe
   if (tcsetattr(fd, TCSANOW, &wanted) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
   termios taken{};
   if (tcgetattr(fd, &taken) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
-  const bool sameSpeed =
-      cfgetospeed(&taken) == speed && (cfgetispeed(&taken) == speed || cfgetispeed(&taken) == B0);
-  if (!sameSpeed || taken.c_iflag != wanted.c_iflag || taken.c_oflag != wanted.c_oflag ||
-      taken.c_lflag != wanted.c_lflag || (taken.c_cflag & formatFlags) != (wanted.c_cflag & formatFlags))
-    return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
+  if (!sameRawLine(taken, wanted)) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
   if (const int error = setLines(fd, false, false)) return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
   descriptor_ = fd;
   return std::nullopt;
