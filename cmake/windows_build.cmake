@@ -1,15 +1,6 @@
 # kz417-download.exe for Windows 10 (1809 and later) on x86-64: the core and
 # the application as on Linux, with the Win32 console, COM ports and the
 # performance counter in src/platform/win32/. Included from the top-level CMakeLists.txt.
-if(KZ417_SANITIZE)
-  message(FATAL_ERROR "mingw-w64 has no AddressSanitizer or UndefinedBehaviorSanitizer: they stay on the Linux build")
-endif()
-
-add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-# One file to copy onto a laptop: the C and C++ runtimes and the threads
-# library linked in, no DLL beside it.
-add_link_options(-static -static-libgcc -static-libstdc++)
-
 # The Win32 adapters (src/platform/win32/, the twins of src/platform/linux/)
 # with what both platforms share, under the application as on Linux.
 file(GLOB platform_sources CONFIGURE_DEPENDS src/platform/*.cpp src/platform/win32/*.cpp)
@@ -39,21 +30,11 @@ function(kz417_windows_program target description)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${CMAKE_BINARY_DIR}/resources/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/resources/${target}.rc ${utf8_console_output})
   target_link_options(${target} PRIVATE -s)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 
-add_executable(kz417-download src/app/main.cpp)
-target_link_libraries(kz417-download PRIVATE kz417_app)
+# The programs (defined in the top-level CMakeLists.txt) as Windows shows them.
 kz417_windows_program(kz417-download "Stores an NMEA 0183 sentence definition in a KZ-417 display")
-
-# The companions: the same mains as on Linux, on the Win32 receiving line
-# (a COM port), the console's control handler and the console's calls.
-file(GLOB monitor_sources CONFIGURE_DEPENDS src/monitor/*.cpp)
-add_executable(kz417-monitor ${monitor_sources})
-target_link_libraries(kz417-monitor PRIVATE kz417_platform)
 kz417_windows_program(kz417-monitor "Listens on a KZ-417 download line and judges what arrives")
-add_executable(kz417-fields src/fields/fields_main.cpp)
-target_link_libraries(kz417-fields PRIVATE kz417_fields kz417_platform)
 kz417_windows_program(kz417-fields "Shows the KZ-417 definition of each field on an NMEA 0183 bus")
 
 if(KZ417_TESTS)
@@ -63,7 +44,7 @@ endif()
 
 # cpack -G ZIP: the three programs, README-Windows.txt, the README and the
 # licence in one zip.
-install(TARGETS kz417-download kz417-monitor kz417-fields RUNTIME DESTINATION .)
+install(TARGETS ${programs} RUNTIME DESTINATION .)
 # The zip's own instructions, with the line ends Notepad expects.
 configure_file(packaging/windows/README-Windows.txt ${CMAKE_BINARY_DIR}/README-Windows.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/README-Windows.txt README.md LICENSE DESTINATION .)

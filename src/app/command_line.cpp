@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "platform/usage_texts.h"
+#include "console/program_names.h"
 
 namespace kz417 {
 
 namespace {
 
-constexpr std::string_view programName = "kz417-download";
+constexpr std::string_view programName = downloadProgramName;
 constexpr std::size_t noticeLength = 29;
 constexpr std::size_t helpColumn = 24;  // blanks and option before each help text
 

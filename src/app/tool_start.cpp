@@ -18,6 +18,7 @@
 #include "dialogue/download_dialogue.h"
 #include "link/device_uart.h"
 #include "platform/termination.h"
+#include "console/program_names.h"
 
 namespace kz417 {
 
@@ -48,7 +49,7 @@ int runDialogue(const CommandLine& options, const std::string& notice, const Pla
 int runSimulated(CommandLine options, const PlanAndRecord& planAndRecord, const ToolPlatform& platform) {
   auto started = platform.startStandIn();
   if (const auto* failed = std::get_if<std::string>(&started)) {
-    std::fprintf(stderr, "kz417-download: %s\n", failed->c_str());
+    std::fprintf(stderr, "%s: %s\n", downloadProgramName, failed->c_str());
     return 1;
   }
   StandInDisplay& display = *std::get<std::unique_ptr<StandInDisplay>>(started);
@@ -87,7 +88,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   const CommandLine& options = parsed.options;
   GivenDefinitions given = readGivenDefinitions(options);
   if (!given.refusal.empty()) {
-    std::fprintf(stderr, "kz417-download: %s\n", given.refusal.c_str());
+    std::fprintf(stderr, "%s: %s\n", downloadProgramName, given.refusal.c_str());
     return given.exitStatus;
   }
   if (options.dryRun) return runDryRun(given.definitions);
@@ -109,7 +110,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   if (!options.recordFile.empty()) {
     auto opened = RecordFile::open(options.recordFile, options);
     if (const auto* failed = std::get_if<std::string>(&opened)) {
-      std::fprintf(stderr, "kz417-download: %s\n", failed->c_str());
+      std::fprintf(stderr, "%s: %s\n", downloadProgramName, failed->c_str());
       return 1;
     }
     record = std::move(std::get<std::unique_ptr<RecordFile>>(opened));
@@ -132,7 +133,7 @@ int runToItsEnd(const std::function<void()>& screens) {
     // Every destructor has run: the device is let go, the screen restored.
     return end.exitStatus;
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "kz417-download: %s\n", failure.what());
+    std::fprintf(stderr, "%s: %s\n", downloadProgramName, failure.what());
     return 1;
   }
   return 0;

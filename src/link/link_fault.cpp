@@ -1,5 +1,6 @@
 // Every word the operator reads about a failed serial device.
 #include "link/link_fault.h"
+#include "console/program_names.h"
 
 #include <cstdio>
 
@@ -113,7 +114,7 @@ std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording) {
 std::string permissionNote(const LinkFault& fault) { return "not allowed: " + whoMayOpen(fault); }
 
 std::string startUpRefusal(const LinkFault& fault) {
-  return "kz417-download cannot use " + portName(fault) + ": " +
+  return std::string(downloadProgramName) + " cannot use " + portName(fault) + ": " +
          linkFaultText(fault, LinkFaultWording::ContinuingASentence);
 }
 

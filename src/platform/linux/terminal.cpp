@@ -24,6 +24,7 @@
 #include "platform/linux/clock.h"
 #include "platform/linux/terminal_keys.h"
 #include "platform/linux/termination.h"
+#include "console/program_names.h"
 
 namespace kz417 {
 
@@ -144,7 +145,7 @@ Key keyFromUndecodedSequence(std::string_view parameters, char final) {
 }
 
 std::optional<std::string> CursesTerminal::unusableReason() {
-  const std::string cannotDraw = "kz417-download cannot draw its screens: ";
+  const std::string cannotDraw = std::string(downloadProgramName) + " cannot draw its screens: ";
   const int terminal = openControllingTerminal();
   if (terminal < 0)
     return cannotDraw + "it has no terminal (start it in a terminal window or on a console)";
@@ -164,7 +165,7 @@ std::optional<std::string> CursesTerminal::unusableReason() {
     if (!addressable)
       return cannotDraw + "the terminal type '" + type + "' (TERM) cannot move the cursor to a row and column";
     if (size.rowCount < screenRows || size.columnCount < screenColumns)
-      return "kz417-download needs a terminal of at least 80 columns by 25 rows; this one has " +
+      return std::string(downloadProgramName) + " needs a terminal of at least 80 columns by 25 rows; this one has " +
              std::to_string(size.columnCount) + " columns by " + std::to_string(size.rowCount) + " rows";
     return std::nullopt;
   }();

@@ -14,12 +14,9 @@
 #include <thread>
 #include <utility>
 
+#include "platform/win32/clock.h"
 #include "platform/win32/com_line_format.h"
 #include "platform/win32/serial_device.h"
-
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
 
 namespace kz417 {
 namespace {
@@ -33,8 +30,8 @@ namespace {
 // within about that everywhere. A line quiet for a while is looked at less
 // often: the first byte after a silence has nothing before it to be judged
 // from, so a later stamp costs nothing there.
-constexpr LONGLONG busyLookInterval = 10000;    // in 100 ns units: 1 ms
-constexpr LONGLONG quietLookInterval = 100000;  // 10 ms
+constexpr double busyLookInterval = 0.001;
+constexpr double quietLookInterval = 0.01;
 constexpr double quietAfter = 0.25;             // seconds without a byte
 
 // A name the operator gives a COM port by: "COM3", "com12", or "\\.\COM3"
@@ -56,17 +53,6 @@ std::wstring widened(const std::string& text) {
 }
 
 std::string reason(const std::string& what, DWORD error) { return what + ": " + win32ErrorText(error); }
-
-double counterSeconds() {
-  static const double ticksPerSecond = [] {
-    LARGE_INTEGER frequency{};
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(frequency.QuadPart);
-  }();
-  LARGE_INTEGER count{};
-  QueryPerformanceCounter(&count);
-  return static_cast<double>(count.QuadPart) / ticksPerSecond;
-}
 
 // A pipe or the console: a thread waits in ReadFile and hands over what it
 // read. It may stay blocked there when the line is closed (nothing cuts a
@@ -116,12 +102,12 @@ struct ReceivingLine::System {
   // timeout last set.
   std::optional<DCB> originalState;
   std::optional<COMMTIMEOUTS> originalTimeouts;
-  HANDLE lookTimer = nullptr;  // the wait between two looks at a port
+  // The stamps, and the wait between two looks at a port.
+  PerformanceClock clock;
   double lastArrival = -1e9;   // when the port last held bytes
   std::shared_ptr<BlockingReads> blockingReads;
 
   ~System() {
-    if (lookTimer != nullptr) CloseHandle(lookTimer);
     if (handle == INVALID_HANDLE_VALUE) return;
     if (originalTimeouts) SetCommTimeouts(handle, &*originalTimeouts);
     if (originalState) SetCommState(handle, &*originalState);
@@ -202,10 +188,6 @@ std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& 
     COMMTIMEOUTS prompt{};
     prompt.ReadIntervalTimeout = MAXDWORD;
     if (!SetCommTimeouts(handle, &prompt)) return reason("Cannot set up " + source, GetLastError());
-    // High resolution since Windows 10 1803; an older system's timer wakes at
-    // its tick, which only stamps bytes later.
-    opened.lookTimer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-    if (opened.lookTimer == nullptr) opened.lookTimer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     // What arrived before the settings took was read at another speed.
     PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR);
   } else if (type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR) {
@@ -244,7 +226,8 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
     if (reads.failure != ERROR_SUCCESS) error_ = reason("Cannot read " + path_, reads.failure);
     return false;
   }
-  const double deadline = counterSeconds() + timeoutMilliseconds / 1000.0;
+  PerformanceClock& clock = system.clock;
+  const double deadline = clock.now() + timeoutMilliseconds / 1000.0;
   std::array<char, 4096> buffer{};
   for (;;) {
     DWORD count = 0;
@@ -256,22 +239,20 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
     }
     if (count > 0) {
       bytes.append(buffer.data(), count);
-      system.lastArrival = counterSeconds();
+      system.lastArrival = clock.now();
       return true;
     }
     // A file's read comes back empty at its end, a port's when it holds
     // nothing yet.
     if (!live_) return false;
-    if (counterSeconds() >= deadline) return true;
-    LARGE_INTEGER due{};
-    due.QuadPart = counterSeconds() - system.lastArrival < quietAfter ? -busyLookInterval : -quietLookInterval;
-    if (system.lookTimer != nullptr && SetWaitableTimer(system.lookTimer, &due, 0, nullptr, nullptr, FALSE))
-      WaitForSingleObject(system.lookTimer, INFINITE);
-    else
-      Sleep(1);
+    const double now = clock.now();
+    if (now >= deadline) return true;
+    // An older system's timer wakes at its tick, which only stamps bytes
+    // later.
+    clock.sleepFor(now - system.lastArrival < quietAfter ? busyLookInterval : quietLookInterval);
   }
 }
 
-double ReceivingLine::now() const { return counterSeconds(); }
+double ReceivingLine::now() const { return system_->clock.now(); }
 
 }  // namespace kz417

@@ -11,6 +11,7 @@
 #include "platform/termination.h"
 #include "platform/win32/console_mapping.h"
 #include "platform/win32/termination.h"
+#include "console/program_names.h"
 
 namespace kz417 {
 
@@ -50,10 +51,11 @@ std::optional<std::string> ConsoleTerminal::unusableReason() {
   for (HANDLE handle : {output, input})
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   if (!size)
-    return std::string("kz417-download cannot draw its screens: it has no console (start it in a Command Prompt, "
-                       "PowerShell or Windows Terminal window)");
+    return std::string(downloadProgramName) +
+           " cannot draw its screens: it has no console (start it in a Command Prompt, PowerShell or Windows "
+           "Terminal window)";
   if (size->second < screenRows || size->first < screenColumns)
-    return "kz417-download needs a window of at least 80 columns by 25 rows; this one has " +
+    return std::string(downloadProgramName) + " needs a window of at least 80 columns by 25 rows; this one has " +
            std::to_string(size->first) + " columns by " + std::to_string(size->second) + " rows";
   return std::nullopt;
 }
