@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test; then clang-tidy, whole runs under valgrind's memcheck and a
+# runs every test, each with a time limit; then clang-tidy, whole runs under valgrind's memcheck and a
 # bounded fuzzing of every fuzz target (fuzz/*_fuzzer.cpp); then the Debian
 # package, checked by lintian, and the Windows zip; last the Windows build and
 # its tests under wine.
@@ -15,6 +15,7 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKZ417_SANITIZE=ON -
 cmake --build build-test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake -DBUILD=build-test -P tools/time_limits.cmake
 ctest --test-dir build-test --output-on-failure -j "$(nproc)"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 tools/tidy.sh build-test
