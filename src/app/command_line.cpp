@@ -49,9 +49,8 @@ const std::vector<OptionEntry>& optionTable() {
        [](ParsedCommandLine& parsed, const std::string& name) {
          return namePort(name, "--com2", parsed.options.com2Device, parsed.options.com2Named);
        }},
-      {"simulate", '\0', nullptr, simulateHelp,
+      {"simulate", '\0', nullptr, "send to a stand-in display and tell what it received",
        [](ParsedCommandLine& parsed, const std::string&) {
-         if (!simulateRefused.empty()) return std::string(simulateRefused);
          parsed.options.simulate = true;
          return std::string();
        }},

@@ -17,6 +17,7 @@
 #include "console/screen_frame.h"
 #include "dialogue/download_dialogue.h"
 #include "link/device_uart.h"
+#include "platform/simulated_display.h"
 #include "platform/termination.h"
 #include "console/program_names.h"
 
@@ -47,12 +48,12 @@ int runDialogue(const CommandLine& options, const std::string& notice, const Pla
 // COM1 and COM2 lead to the stand-in; once the terminal is restored, what it
 // received goes to standard output.
 int runSimulated(CommandLine options, const PlanAndRecord& planAndRecord, const ToolPlatform& platform) {
-  auto started = platform.startStandIn();
+  auto started = SimulatedDisplay::start();
   if (const auto* failed = std::get_if<std::string>(&started)) {
     std::fprintf(stderr, "%s: %s\n", downloadProgramName, failed->c_str());
     return 1;
   }
-  StandInDisplay& display = *std::get<std::unique_ptr<StandInDisplay>>(started);
+  SimulatedDisplay& display = *std::get<std::unique_ptr<SimulatedDisplay>>(started);
   options.com1Device = options.com2Device = display.path();
   options.com1Named = options.com2Named = true;
   CommandLine shown;
@@ -61,7 +62,7 @@ int runSimulated(CommandLine options, const PlanAndRecord& planAndRecord, const 
   // as soon as it is judged, for the 'Good' question.
   const int status =
       runDialogue(options, portNotice(shown), planAndRecord, platform, [&display] { return display.takeTitle(); });
-  std::fputs(display.stopAndReport().c_str(), stdout);
+  std::fputs(simulationReport(display.stop()).c_str(), stdout);
   return status;
 }
 

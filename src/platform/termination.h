@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace kz417 {
 
@@ -22,5 +24,9 @@ void throwIfTerminationRequested();
 // end the run instead, with status 130 (Ctrl-C and Ctrl-Break on Windows;
 // on Linux SIGINT does so already).
 void breakEndsRun();
+
+// Runs WORK on a thread of its own that no stop signal is delivered to:
+// they are for the main line, whose waits look for them.
+std::thread startThreadBesideTheRun(std::function<void()> work);
 
 }  // namespace kz417

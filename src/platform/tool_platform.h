@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -30,20 +29,6 @@ struct SendLine {
   std::unique_ptr<SerialDevice> device;
 };
 
-// --simulate's stand-in display, listening beside the dialogue.
-class StandInDisplay {
- public:
-  virtual ~StandInDisplay() = default;
-  // The serial device COM1 and COM2 lead to.
-  virtual const std::string& path() const = 0;
-  // The verdict on the latest download as a title, once after it was
-  // judged; nothing when no new one came. Safe beside the listener.
-  virtual std::optional<std::string> takeTitle() = 0;
-  // Stops listening, once what is on its way has been read, and tells what
-  // it received, for standard output.
-  virtual std::string stopAndReport() = 0;
-};
-
 // What kz417-download's start asks of the system it runs on. Each twin
 // (tool_platform.cpp) makes it, so a change to the start is made once, in
 // app/tool_start.cpp.
@@ -56,8 +41,6 @@ struct ToolPlatform {
   std::function<std::optional<std::string>()> screenUnusable;
   std::function<std::unique_ptr<OperatorTerminal>()> openTerminal;
   std::function<SendLine()> openLine;
-  // Or why there is none here.
-  std::function<std::variant<std::unique_ptr<StandInDisplay>, std::string>()> startStandIn;
   // A terminal or console that --send can count up on.
   std::function<bool()> standardErrorIsTerminal;
 };

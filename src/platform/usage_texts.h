@@ -1,18 +1,13 @@
 #pragma once
 
-#include <string_view>
-
 namespace kz417 {
 
 // The parts of the three programs' --help and refusals that differ by
 // platform; the Linux and Win32 twins of usage_texts.cpp define them.
 extern const char* const com1Help;
 extern const char* const com2Help;
-extern const char* const simulateHelp;
 // --send's row, its example quoted as this platform's shell quotes.
 extern const char* const sendHelp;
-// Why --simulate is refused here; empty where it is not.
-extern const std::string_view simulateRefused;
 // The exit statuses and examples that end the usage.
 extern const char* const usageEndings;
 // kz417-monitor's: what DEVICE is, and the words of its --pty row.

@@ -62,6 +62,8 @@ const std::vector<std::uint8_t> laterFrame{0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0
 
 TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
   StampingLine line;
+  termios found{};
+  ASSERT_EQ(tcgetattr(line.slave(), &found), 0);
   SessionOptions options;
   options.arguments = {"--com1", line.path()};
   TerminalSession session(options);
@@ -70,6 +72,16 @@ TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
   sendInbodInSlot1(session, "1", &answered);
   ASSERT_TRUE(session.waitForText(22, "Did the display on the KZ-417 show 'Good' (Y/N):")) << session.screenDump();
   ASSERT_TRUE(line.waitForBytes(100));
+  // What the download went out with, the device still the tool's.
+  termios settings{};
+  ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);
+  EXPECT_EQ(cfgetospeed(&settings), B4800);
+  EXPECT_EQ(cfgetispeed(&settings), B4800);
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0U);
+  EXPECT_EQ(settings.c_iflag, 0U) << "input flags, flow control included";
+  EXPECT_EQ(settings.c_oflag, 0U) << "output processing";
+  EXPECT_EQ(settings.c_lflag, 0U);
 
   answer(session, "y");
   ASSERT_TRUE(session.waitForText(22, "Would you like to download another sentence (Y/N):")) << session.screenDump();
@@ -88,15 +100,14 @@ TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
   EXPECT_EQ(pausesCutShort(arrived, answered), "");
   EXPECT_EQ(downloadCutShort(arrived), "");
 
-  termios settings{};
-  ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);
-  EXPECT_EQ(cfgetospeed(&settings), B4800);
-  EXPECT_EQ(cfgetispeed(&settings), B4800);
-  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0U);
-  EXPECT_EQ(settings.c_iflag, 0U) << "input flags, flow control included";
-  EXPECT_EQ(settings.c_oflag, 0U) << "output processing";
-  EXPECT_EQ(settings.c_lflag, 0U);
+  // Let go, the device has the settings it was found with.
+  termios after{};
+  ASSERT_EQ(tcgetattr(line.slave(), &after), 0);
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+  EXPECT_EQ(after.c_oflag, found.c_oflag);
+  EXPECT_EQ(after.c_cflag, found.c_cflag);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&found));
 }
 
 // A device that was there at the start and is gone when the port is

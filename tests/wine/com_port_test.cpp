@@ -27,8 +27,12 @@ void expectPassed(const WineResult& result) {
   EXPECT_EQ(result.output.find("SKIPPED"), std::string::npos) << result.output;
 }
 
-TEST(ComPortOnAPseudoTerminal, EveryByteLeavesUnchangedAt4800Baud8N1WithoutFlowControl) {
+// The settings the bytes went out with are checked while the port is the
+// tool's (WindowsTool.ATypicalRun...); let go, it has its own back.
+TEST(ComPortOnAPseudoTerminal, EveryByteLeavesUnchangedAndThePortGetsItsSettingsBack) {
   ComPortLine line(portNumber);
+  termios found{};
+  ASSERT_EQ(tcgetattr(line.slave(), &found), 0);
   expectPassed(runDeviceTest("EveryByteGoesOutUnchanged"));
   ASSERT_TRUE(line.waitForBytes(256)) << line.arrived().size() << " bytes";
   std::string expected;
@@ -36,21 +40,15 @@ TEST(ComPortOnAPseudoTerminal, EveryByteLeavesUnchangedAt4800Baud8N1WithoutFlowC
   EXPECT_EQ(received(line.arrived()), expected)
       << "no byte translated, dropped or added (XON, XOFF, CR, LF, 0, 255 among them)";
 
-  termios settings{};
-  ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);
-  EXPECT_EQ(cfgetospeed(&settings), B4800);
-  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0U);
-  EXPECT_EQ(settings.c_iflag & (IXON | IXOFF | IXANY), 0U) << "software flow control";
-  EXPECT_EQ(settings.c_oflag & OPOST, 0U) << "output processing";
+  termios after{};
+  ASSERT_EQ(tcgetattr(line.slave(), &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&found));
+  EXPECT_EQ(after.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS), found.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS));
 }
 
 TEST(ComPortOnAPseudoTerminal, OnlyTheDownloadLineSpeedIsTaken) {
   ComPortLine line(portNumber);
   expectPassed(runDeviceTest("OnlyTheDownloadLineSpeedIsTaken"));
-  termios settings{};
-  ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);
-  EXPECT_EQ(cfgetospeed(&settings), B4800);
 }
 
 TEST(ComPortOnAPseudoTerminal, AHeldLineIsToldByTheDeadline) {

@@ -76,6 +76,10 @@ class BackgroundRun {
     return holds(text);
   }
   WineResult result() { return result_.get(); }
+  std::string outputSoFar() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+  }
 
  private:
   void told(const std::string& piece) {
@@ -313,19 +317,32 @@ TEST(WindowsMonitor, OnAComPortAPauseCutShortIsNotGood) {
   EXPECT_NE(output.find("  verdict: NOT GOOD\n"), std::string::npos) << output;
 }
 
-TEST(WindowsMonitor, PtyIsRefusedWithWhatToUseInsteadAndHelpSaysSo) {
-  const WineResult run = runUnderWine({windowsBuildFile("kz417-monitor.exe"), "--pty"}, {});
-  EXPECT_EQ(run.exitStatus, 1) << run.output;
-  EXPECT_NE(run.output.find("kz417-monitor: --pty is for Linux: Windows has no pseudo-terminals. Listen on a second COM "
-                            "port wired to the first"),
-            std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("null-modem pair of COM ports"), std::string::npos) << run.output;
-  // --help says so beforehand, and names COM ports where Linux names devices.
+// No second COM port: kz417-monitor.exe listens on a named pipe of its own,
+// which kz417-download.exe on the same computer names as its COM1.
+TEST(WindowsMonitor, OnItsNamedPipeTheWindowsToolsDownloadIsJudgedWithoutAComPort) {
+  BackgroundRun monitor({windowsBuildFile("kz417-monitor.exe"), "--pty", "--downloads", "1", "--tolerance", "0.009"});
+  const std::string listening = "Listening on ";
+  ASSERT_TRUE(monitor.waitForOutput(listening + "\\\\.\\pipe\\")) << monitor.outputSoFar();
+  ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.outputSoFar();
+  const std::string told = monitor.outputSoFar();
+  const std::string pipe = told.substr(listening.size(), told.find('\n') - listening.size());
+  const WineResult sent =
+      runUnderWine({windowsBuildFile("kz417-download.exe"), "--com1", pipe, "--send", "1 INBOD 1"}, {});
+  ASSERT_EQ(sent.exitStatus, 0) << sent.output;
+  EXPECT_NE(sent.output.find("1 INBOD 1 sent to COM1 (" + pipe + ")"), std::string::npos) << sent.output;
+  const WineResult result = monitor.result();
+  const std::string output = withoutCarriageReturns(result.output);
+  expectGoodInbodSlot1Report(output);
+  EXPECT_EQ(result.exitStatus, 0) << output;
+
+  // --help says how, and names COM ports where Linux names devices.
   const WineResult help = runUnderWine({windowsBuildFile("kz417-monitor.exe"), "--help"}, {});
   EXPECT_EQ(help.exitStatus, 0) << help.output;
   EXPECT_NE(help.output.find("DEVICE is a COM port (COM4;"), std::string::npos) << help.output;
-  EXPECT_NE(help.output.find("  -p, --pty            (Linux only) listen on a pseudo-terminal;"), std::string::npos)
+  EXPECT_NE(withoutCarriageReturns(help.output)
+                .find("  -p, --pty            create a named pipe and listen on it; its name is\n"
+                      "                       printed first, for .\\kz417-download --com1 NAME\n"),
+            std::string::npos)
       << help.output;
   const WineResult fieldsHelp = runUnderWine({windowsBuildFile("kz417-fields.exe"), "--help"}, {});
   EXPECT_NE(fieldsHelp.output.find("SOURCE is a COM port on the bus (COM4;"), std::string::npos) << fieldsHelp.output;

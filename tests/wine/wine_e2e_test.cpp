@@ -35,6 +35,9 @@ std::string joinedRows(TerminalSession& session, int first, int last) {
 
 TEST(WindowsTool, ATypicalRunSendsTheHundredBytesUnchangedAndNoPauseIsShort) {
   ComPortLine line(5);
+  termios found{};
+  ASSERT_EQ(tcgetattr(line.slave(), &found), 0);
+  ASSERT_EQ(cfgetospeed(&found), B38400);
   TerminalSession session(toolUnderWine({"--com1", "COM5"}));
   ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
   EXPECT_EQ(session.rowText(1), "KZ-417 NMEA Sentence Download                                        Version 1.0");
@@ -50,6 +53,16 @@ TEST(WindowsTool, ATypicalRunSendsTheHundredBytesUnchangedAndNoPauseIsShort) {
   const double answered = steadyClockSeconds();
   ASSERT_TRUE(session.waitForText(22, goodPrompt)) << session.screenDump();
   ASSERT_TRUE(line.waitForBytes(100)) << line.arrived().size() << " bytes";
+  // What wine made of SetCommState on the pseudo-terminal while the port is
+  // the tool's: 4800 baud, 8N1, no flow control, nothing done to the bytes
+  // on the way out.
+  termios settings{};
+  ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);
+  EXPECT_EQ(cfgetospeed(&settings), B4800);
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0U);
+  EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0U) << "software flow control";
+  EXPECT_EQ(settings.c_oflag & OPOST, 0U) << "output processing";
   answer(session, "y");
   ASSERT_TRUE(session.waitForText(22, anotherPrompt)) << session.screenDump();
   answer(session, "n");
@@ -62,15 +75,46 @@ TEST(WindowsTool, ATypicalRunSendsTheHundredBytesUnchangedAndNoPauseIsShort) {
   EXPECT_EQ(pausesCutShort(arrived, answered), "");
   EXPECT_EQ(downloadCutShort(arrived), "");
 
-  // What wine made of SetCommState on the pseudo-terminal: 4800 baud, 8N1,
-  // no flow control, nothing done to the bytes on the way out.
-  termios settings{};
-  ASSERT_EQ(tcgetattr(line.slave(), &settings), 0);
-  EXPECT_EQ(cfgetospeed(&settings), B4800);
-  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0U);
-  EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0U) << "software flow control";
-  EXPECT_EQ(settings.c_oflag & OPOST, 0U) << "output processing";
+  // Let go, the port has its own settings back: a pseudo-terminal starts
+  // at 38400 baud, cooked.
+  termios after{};
+  ASSERT_EQ(tcgetattr(line.slave(), &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&found)) << "the port's speed put back";
+  EXPECT_EQ(after.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS), found.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS));
+}
+
+// No COM port and no driver: the stand-in display listens on a named pipe
+// of the tool's own, judges the download as kz417-monitor does, and puts
+// its verdict in the window's title for the 'Good' question; its report
+// follows once the console is restored.
+TEST(WindowsTool, SimulateRehearsesAWholeDownloadWithTheStandInsVerdictAndReport) {
+  TerminalSession session(toolUnderWine({"--simulate"}));
+  ASSERT_TRUE(waitUntilConsoleReady(session)) << session.screenDump();
+  EXPECT_TRUE(session.waitForText(25, "COM1 stand-in  COM2 stand-in")) << session.screenDump();
+  toPortQuestion(session);
+  toReadyQuestion(session, "1");
+  answer(session, "y");
+  ASSERT_TRUE(session.waitForText(22, goodPrompt)) << session.screenDump();
+  ASSERT_TRUE(session.waitFor([&] { return session.title() == "stand-in display: Good"; })) << session.title();
+  EXPECT_EQ(session.rowText(8), " Commas to count in: 1") << session.screenDump();
+  answer(session, "y");
+  ASSERT_TRUE(session.waitForText(22, anotherPrompt)) << session.screenDump();
+  answer(session, "n");
+  ASSERT_EQ(session.waitForExit(), 0) << session.screenDump();
+
+  const std::string& output = session.output();
+  const std::size_t report = output.find("The stand-in display received 1 download:");
+  ASSERT_NE(report, std::string::npos) << output;
+  for (const char* line : {
+           "Download 1: memory location 1, address field $INBOD (standard sentence),",
+           "    comma count 1",
+           "  frames: 10 of 10, consistent",
+           "  damage: none",
+           "  verdict: good",
+       }) {
+    EXPECT_NE(output.find(line, report), std::string::npos) << line << "\n" << output.substr(report);
+  }
+  EXPECT_EQ(output.find("SHORT", report), std::string::npos) << output.substr(report);
 }
 
 // Under wine a Ctrl-C typed into the pseudo-terminal is a signal; in a
@@ -221,11 +265,13 @@ TEST(WindowsTool, CommandLine) {
   EXPECT_NE(help.output.find("  .\\kz417-download --com1 COM3 --send \"3 INBOD 1\"\r\n"), std::string::npos)
       << help.output;
   EXPECT_EQ(help.output.find("'3 INBOD 1'"), std::string::npos) << help.output;
-  EXPECT_NE(help.output.find("--simulate        (Linux only)"), std::string::npos) << help.output;
-
-  const WineResult simulate = runUnderWine({windowsBuildFile("kz417-download.exe"), "--simulate"}, {});
-  EXPECT_EQ(simulate.exitStatus, 2);
-  EXPECT_NE(simulate.output.find("'--simulate' is available on Linux only"), std::string::npos) << simulate.output;
+  EXPECT_NE(help.output.find("--simulate        send to a stand-in display and tell what it received"),
+            std::string::npos)
+      << help.output;
+  EXPECT_NE(help.output.find("  .\\kz417-download --simulate         try the whole job without hardware\r\n"),
+            std::string::npos)
+      << help.output;
+  EXPECT_EQ(help.output.find("Linux"), std::string::npos) << help.output;
 
   // Started with no console at all, it says so and sends nothing.
   const WineResult noConsole = runUnderWine({windowsBuildFile("kz417-download.exe")}, {});

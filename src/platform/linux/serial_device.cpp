@@ -96,7 +96,9 @@ std::optional<LinkFault> TtyDevice::open(const std::string& device, const LineSe
   if (fd < 0) return deviceOpenFault(device, errno);
 
   // From here on a fault closes the device again, with nothing written.
+  std::optional<termios> changed;  // the settings found, once they were changed
   auto refuse = [&](LinkFault fault) {
+    if (changed) tcsetattr(fd, TCSANOW, &*changed);
     flock(fd, LOCK_UN);
     close(fd);
     return fault;
@@ -116,8 +118,9 @@ std::optional<LinkFault> TtyDevice::open(const std::string& device, const LineSe
 
   if (settings.baud != lineRateBaud) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
   constexpr speed_t speed = B4800;
-  termios wanted{};
-  if (tcgetattr(fd, &wanted) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
+  termios found{};
+  if (tcgetattr(fd, &found) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
+  termios wanted = found;
   setRawLine(wanted, speed);
   // Nothing is read: a read would not wait.
   wanted.c_cc[VMIN] = 0;
@@ -126,12 +129,14 @@ std::optional<LinkFault> TtyDevice::open(const std::string& device, const LineSe
   // A driver may raise DTR and RTS as it takes new settings; the line wants
   // them off before and after.
   if (const int error = setLines(fd, false, false)) return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
+  changed = found;
   if (tcsetattr(fd, TCSANOW, &wanted) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
   termios taken{};
   if (tcgetattr(fd, &taken) != 0) return refuse(faultOf(LinkFaultKind::SettingsRefused, errno));
   if (!sameRawLine(taken, wanted)) return refuse(faultOf(LinkFaultKind::SettingsRefused, 0));
   if (const int error = setLines(fd, false, false)) return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
   descriptor_ = fd;
+  found_ = found;
   return std::nullopt;
 }
 
@@ -184,6 +189,8 @@ void TtyDevice::release(double drainDeadline) {
   while (known && queued > 0 && clock_.now() < drainDeadline && !hungUp() && pauseWhileReleasing(drainDeadline))
     known = ioctl(descriptor_, TIOCOUTQ, &queued) == 0;
   if (!known || queued > 0) tcflush(descriptor_, TCOFLUSH);
+  // The device as it was found, once nothing of ours is on its way.
+  tcsetattr(descriptor_, TCSANOW, &found_);
   flock(descriptor_, LOCK_UN);
   ioctl(descriptor_, TIOCNXCL);
   close(descriptor_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
 #include <string>
 
@@ -14,6 +16,7 @@ namespace kz417 {
 // taken for exclusive use (flock, then TIOCEXCL), set raw through termios and
 // read back, since tcsetattr succeeds when any one change took. "Sent" is
 // the kernel's output queue (TIOCOUTQ) polled with short waits on the Clock.
+// Let go, the device has its own settings back.
 class TtyDevice : public SerialDevice {
  public:
   explicit TtyDevice(Clock& clock);
@@ -43,6 +46,7 @@ class TtyDevice : public SerialDevice {
   Clock& clock_;
   int descriptor_ = -1;
   std::string path_;
+  termios found_{};  // the device's settings before open(), put back by release()
 };
 
 // Whether the device can be opened and set up for the line now; it is let

@@ -1,6 +1,7 @@
 #include "platform/linux/termination.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 
 namespace kz417 {
@@ -121,5 +123,15 @@ InputWait waitForInputUnlessTerminated(int descriptor, double deadline) {
 
 // SIGINT ends a run with no questions as it ends every other.
 void breakEndsRun() {}
+
+std::thread startThreadBesideTheRun(std::function<void()> work) {
+  // Blocked before the thread starts, so no signal reaches it in between.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  std::thread thread(std::move(work));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
+}
 
 }  // namespace kz417

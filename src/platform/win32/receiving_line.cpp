@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
@@ -81,6 +82,47 @@ void readUntilTheEnd(HANDLE handle, const std::shared_ptr<BlockingReads>& reads)
     }
     reads->arrived.notify_all();
     if (reads->ended) return;
+  }
+}
+
+// One end of the stand-in's named pipe, for the writers of this computer
+// alone; the first of the name, so no other program holds it already.
+HANDLE pipeInstance(const std::wstring& name, bool first) {
+  return CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                          PIPE_UNLIMITED_INSTANCES, 0, 4096, 0, nullptr);
+}
+
+// A named pipe that writer after writer opens as its serial device: a
+// thread waits for each and reads it to its end, and hands over what it
+// read, as a pseudo-terminal's master reads one program's set-ups after
+// another. A second instance waits while the one before is read, so a
+// writer that comes back at once finds it. The line never ends of itself;
+// the thread stays in its wait when the line is closed.
+void servePipe(const std::wstring& name, HANDLE instance, const std::shared_ptr<BlockingReads>& reads) {
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    const DWORD error = ConnectNamedPipe(instance, nullptr) ? ERROR_SUCCESS : GetLastError();
+    if (error != ERROR_SUCCESS && error != ERROR_PIPE_CONNECTED) {
+      const std::lock_guard lock(reads->mutex);
+      reads->ended = true;
+      reads->failure = error;
+      reads->arrived.notify_all();
+      return;
+    }
+    const HANDLE next = pipeInstance(name, false);
+    for (;;) {
+      DWORD count = 0;
+      const BOOL read = ReadFile(instance, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr);
+      if (count > 0) {
+        const std::lock_guard lock(reads->mutex);
+        reads->pending.append(buffer.data(), count);
+        reads->arrived.notify_all();
+      }
+      if (!read || count == 0) break;  // the writer let it go
+    }
+    CloseHandle(instance);
+    instance = next;
   }
 }
 
@@ -206,10 +248,22 @@ std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& 
   return line;
 }
 
+// Windows has no pseudo-terminals: a named pipe of this process stands in,
+// which kz417-download opens as it opens a COM port.
 std::variant<ReceivingLine, std::string> ReceivingLine::openPseudoTerminal() {
-  return std::string(
-      "--pty is for Linux: Windows has no pseudo-terminals. Listen on a second COM port wired to the first "
-      "(kz417-monitor COM4 while kz417-download sends on COM3), or on a null-modem pair of COM ports");
+  static std::atomic<int> made{0};
+  const std::string name =
+      "\\\\.\\pipe\\kz417-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made);
+  const std::wstring wide = widened(name);
+  const HANDLE first = pipeInstance(wide, true);
+  if (first == INVALID_HANDLE_VALUE) return reason("Cannot make the named pipe " + name, GetLastError());
+  auto system = std::make_unique<System>();
+  system->blockingReads = std::make_shared<BlockingReads>();
+  std::thread(servePipe, wide, first, system->blockingReads).detach();
+  ReceivingLine line(std::move(system), name);
+  // Stamped as the bytes come, as on a pseudo-terminal.
+  line.live_ = true;
+  return line;
 }
 
 bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {

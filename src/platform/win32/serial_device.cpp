@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cwctype>
 
 #include "link/serial_port.h"
 #include "platform/win32/clock.h"
@@ -48,6 +49,15 @@ void setDownloadLine(DCB& dcb, DWORD baud) {
 // reports a pseudo-terminal's as enabled whatever was set.
 bool sameDownloadLine(const DCB& taken, const DCB& wanted) {
   return sameRawLine(taken, wanted) && taken.fErrorChar == wanted.fErrorChar;
+}
+
+// "\\.\pipe\NAME": a named pipe, such as the stand-in display's.
+bool isPipePath(const std::wstring& path) {
+  const std::wstring pipePrefix = L"\\\\.\\pipe\\";
+  if (path.size() <= pipePrefix.size()) return false;
+  for (std::size_t i = 0; i < pipePrefix.size(); ++i)
+    if (std::towlower(path[i]) != pipePrefix[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -125,7 +135,8 @@ LinkFault ComPortDevice::lineFault(unsigned long error) const {
   const bool wentAway = error == ERROR_BAD_COMMAND || error == ERROR_NOT_READY || error == ERROR_DEVICE_NOT_CONNECTED ||
                         error == ERROR_DEVICE_REMOVED || error == ERROR_GEN_FAILURE ||
                         error == ERROR_OPERATION_ABORTED || error == ERROR_ACCESS_DENIED ||
-                        error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_HANDLE;
+                        error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_HANDLE ||
+                        error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
   return faultOf(wentAway ? LinkFaultKind::Unplugged : LinkFaultKind::DeviceFailed, error);
 }
 
@@ -146,22 +157,32 @@ std::optional<LinkFault> ComPortDevice::open(const std::string& device, const Li
   release(clock_.now());
   name_ = device;
   const std::wstring path = comPortPath(device);
+  if (isPipePath(path)) return openPipe(path);
   // No sharing: the port is the tool's alone while it is open.
   HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return faultOf(comPortOpenFaultKind(error), error);
   }
-  // From here on a fault closes the port again, with nothing written.
+  // From here on a fault closes the port again, with nothing written and
+  // the settings it was found with.
+  bool changed = false;
+  DCB found{};
+  found.DCBlength = sizeof found;
+  COMMTIMEOUTS foundTimeouts{};
   auto refuse = [&](LinkFault fault) {
+    if (changed) {
+      SetCommState(handle, &found);
+      SetCommTimeouts(handle, &foundTimeouts);
+    }
     CloseHandle(handle);
     return fault;
   };
-  DCB wanted{};
-  wanted.DCBlength = sizeof wanted;
   // A file, NUL or the console opens too, but has no line settings.
-  if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &wanted))
+  if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &found) ||
+      !GetCommTimeouts(handle, &foundTimeouts))
     return refuse(faultOf(LinkFaultKind::NotSerialDevice, 0));
+  DCB wanted = found;
   // Input only: the line is one-way.
   PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR);
 
@@ -171,6 +192,7 @@ std::optional<LinkFault> ComPortDevice::open(const std::string& device, const Li
   // them off before and after.
   if (const DWORD error = escapeModemLines(handle, false, false))
     return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
+  changed = true;
   if (!SetCommState(handle, &wanted)) return refuse(faultOf(LinkFaultKind::SettingsRefused, GetLastError()));
   DCB taken{};
   taken.DCBlength = sizeof taken;
@@ -185,11 +207,36 @@ std::optional<LinkFault> ComPortDevice::open(const std::string& device, const Li
   if (const DWORD error = escapeModemLines(handle, false, false))
     return refuse(faultOf(LinkFaultKind::SettingsRefused, error));
   handle_ = handle;
+  found_ = found;
+  foundTimeouts_ = foundTimeouts;
+  return std::nullopt;
+}
+
+// A named pipe has no line settings and no modem lines; the bytes go as
+// they are, and only the pauses pace them, as on a pseudo-terminal on Linux.
+// A write waits for the reader to take what fills the pipe; the reader is
+// the stand-in's or kz417-monitor's thread, which does nothing else.
+std::optional<LinkFault> ComPortDevice::openPipe(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Between two writers the reader needs a moment for the next instance.
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY && WaitNamedPipeW(path.c_str(), 2000))
+    handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return faultOf(error == ERROR_PIPE_BUSY ? LinkFaultKind::InUse : comPortOpenFaultKind(error), error);
+  }
+  if (GetFileType(handle) != FILE_TYPE_PIPE) {
+    CloseHandle(handle);
+    return faultOf(LinkFaultKind::NotSerialDevice, 0);
+  }
+  handle_ = handle;
+  pipe_ = true;
   return std::nullopt;
 }
 
 std::optional<LinkFault> ComPortDevice::setModemLines(bool dataTerminalReady, bool requestToSend) {
   if (handle_ == nullptr) return faultOf(LinkFaultKind::NotSetUp, 0);
+  if (pipe_) return std::nullopt;
   if (const DWORD error = escapeModemLines(handle_, dataTerminalReady, requestToSend))
     return faultOf(LinkFaultKind::SettingsRefused, error);
   return std::nullopt;
@@ -210,6 +257,7 @@ std::optional<LinkFault> ComPortDevice::writeByte(std::uint8_t byte, double dead
 
 std::optional<LinkFault> ComPortDevice::waitUntilSent(double deadline) {
   if (handle_ == nullptr) return faultOf(LinkFaultKind::NotSetUp, 0);
+  if (pipe_) return std::nullopt;  // written is handed over
   for (;;) {
     DWORD errors = 0;
     COMSTAT status{};
@@ -222,6 +270,13 @@ std::optional<LinkFault> ComPortDevice::waitUntilSent(double deadline) {
 
 void ComPortDevice::release(double drainDeadline) {
   if (handle_ == nullptr) return;
+  if (pipe_) {
+    // What was written stays in the pipe for the reader.
+    CloseHandle(handle_);
+    handle_ = nullptr;
+    pipe_ = false;
+    return;
+  }
   // What was handed to the port may still be on its way: give it until the
   // deadline, then discard what a stalled port still holds, so closing
   // does not wait on it.
@@ -231,6 +286,9 @@ void ComPortDevice::release(double drainDeadline) {
   while (known && status.cbOutQue > 0 && clock_.now() < drainDeadline && pauseWhileReleasing(drainDeadline))
     known = ClearCommError(handle_, &errors, &status) != FALSE;
   if (!known || status.cbOutQue > 0) PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
+  // The port as it was found, once nothing of ours is on its way.
+  SetCommState(handle_, &found_);
+  SetCommTimeouts(handle_, &foundTimeouts_);
   CloseHandle(handle_);
   handle_ = nullptr;
 }

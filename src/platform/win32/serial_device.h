@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
@@ -13,7 +15,9 @@ namespace kz417 {
 // exclusive use with CreateFileW, set with SetCommState to 4800 baud, 8N1,
 // binary, with no flow control of any kind and DTR and RTS off, and read
 // back. "Sent" is the driver's output queue (ClearCommError) polled with
-// short waits on the Clock.
+// short waits on the Clock. Let go, the port has its own settings back.
+// A named pipe ("\\.\pipe\NAME": the stand-in display's, kz417-monitor
+// --pty's) stands in for a port, as a pseudo-terminal does on Linux.
 class ComPortDevice : public SerialDevice {
  public:
   explicit ComPortDevice(Clock& clock);
@@ -37,10 +41,15 @@ class ComPortDevice : public SerialDevice {
   void pause(double deadline);
   // The same, false when the run is ending and the wait was cut short.
   bool pauseWhileReleasing(double deadline);
+  std::optional<LinkFault> openPipe(const std::wstring& path);
 
   Clock& clock_;
   void* handle_ = nullptr;
+  bool pipe_ = false;  // a named pipe, not a port
   std::string name_;
+  // The port's settings before open(), put back by release().
+  DCB found_{};
+  COMMTIMEOUTS foundTimeouts_{};
 };
 
 // Opens and lets go the named port as a set-up would, before anything is

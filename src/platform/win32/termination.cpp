@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 
 #include "platform/termination.h"
 #include "platform/win32/termination.h"
@@ -67,6 +68,10 @@ bool takeBreakEvent() { return breakPressed.exchange(false); }
 void dropBreakEvents() { breakPressed = false; }
 
 void breakEndsRun() { breakEnds = true; }
+
+// The console's control handler runs on a thread of its own: no other
+// thread is ever interrupted.
+std::thread startThreadBesideTheRun(std::function<void()> work) { return std::thread(std::move(work)); }
 
 void consoleRestored() {
   if (restoredEvent != nullptr) SetEvent(restoredEvent);

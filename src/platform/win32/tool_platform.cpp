@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include "platform/usage_texts.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/serial_device.h"
 #include "platform/win32/serial_ports.h"
@@ -22,9 +21,6 @@ ToolPlatform toolPlatform() {
     auto clock = std::make_unique<PerformanceClock>();
     auto device = std::make_unique<ComPortDevice>(*clock);
     return SendLine{std::move(clock), std::move(device)};
-  };
-  platform.startStandIn = []() -> std::variant<std::unique_ptr<StandInDisplay>, std::string> {
-    return std::string(simulateRefused);
   };
   // A console it can draw in: GetFileType would count NUL as a character
   // device too.

@@ -134,6 +134,44 @@ TEST(TtyDevice, SetsTheDeviceTo4800Baud8N1RawWithoutFlowControl) {
   EXPECT_EQ(settings.c_lflag, 0U);
 }
 
+// What another program set the device to (a terminal program at 38400,
+// cooked, with flow control) is what it finds again after a download.
+TEST(TtyDevice, LetGoTheDeviceHasTheSettingsItWasFoundWith) {
+  PseudoTerminal pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  before.c_iflag |= IXON | ICRNL;
+  before.c_oflag |= OPOST | ONLCR;
+  before.c_lflag |= ICANON | ECHO;
+  before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | CRTSCTS;
+  before.c_cc[VMIN] = 4;
+  before.c_cc[VTIME] = 2;
+  cfsetospeed(&before, B38400);
+  cfsetispeed(&before, B38400);
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  {
+    TtyLine line(pty.path);
+    const SerialPort port = serialPortFor(1);
+    ASSERT_FALSE(programSerialLine(line.uart, port).has_value());
+    ASSERT_FALSE(sendDownloadFrames(line.uart, line.clock, port, 0x30, 24, awkwardBytes).has_value());
+    termios during{};
+    ASSERT_EQ(tcgetattr(pty.slave, &during), 0);
+    ASSERT_EQ(cfgetospeed(&during), B4800);
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), B38400);
+  EXPECT_EQ(cfgetispeed(&after), B38400);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+  // And everything sent arrived as sent, before the settings went back.
+  EXPECT_EQ(pty.receive(100).size(), 100u);
+}
+
 TEST(TtyDevice, BytesArriveUnchanged) {
   PseudoTerminal pty;
   TtyLine line("", pty.path);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/linux/simulated_display.h"
+#include "platform/simulated_display.h"
 
 namespace kz417 {
 namespace {

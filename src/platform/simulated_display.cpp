@@ -1,9 +1,8 @@
-#include "platform/linux/simulated_display.h"
-
-#include <pthread.h>
-#include <signal.h>
+#include "platform/simulated_display.h"
 
 #include <utility>
+
+#include "platform/termination.h"
 
 namespace kz417 {
 
@@ -11,13 +10,8 @@ std::variant<std::unique_ptr<SimulatedDisplay>, std::string> SimulatedDisplay::s
   auto opened = ReceivingLine::openPseudoTerminal();
   if (auto* failed = std::get_if<std::string>(&opened)) return "Cannot start the stand-in display: " + *failed;
   std::unique_ptr<SimulatedDisplay> display(new SimulatedDisplay(std::move(std::get<ReceivingLine>(opened))));
-  // Signals are for the dialogue's thread, whose waits look for them; the
-  // listener blocks them all from the start.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  display->listener_ = std::thread([raw = display.get()] { raw->listen(); });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  // Stop signals are for the dialogue's thread, whose waits look for them.
+  display->listener_ = startThreadBesideTheRun([raw = display.get()] { raw->listen(); });
   return display;
 }
 
@@ -72,8 +66,6 @@ std::vector<DownloadVerdict> SimulatedDisplay::stop() {
   }
   return std::exchange(verdicts_, {});
 }
-
-std::string SimulatedDisplay::stopAndReport() { return simulationReport(stop()); }
 
 std::string simulationReport(const std::vector<DownloadVerdict>& verdicts) {
   if (verdicts.empty()) return "The stand-in display received nothing.\n";

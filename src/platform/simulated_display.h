@@ -12,23 +12,23 @@
 
 #include "link/frame_decoder.h"
 #include "platform/receiving_line.h"
-#include "platform/tool_platform.h"
 
 namespace kz417 {
 
-// A stand-in for the KZ-417 on a pseudo-terminal: the tool sends to its
-// path as to a serial device, and a listener of its own decodes what
-// arrives. The listener runs beside the dialogue, which it never touches;
+// A stand-in for the KZ-417 on the line ReceivingLine::openPseudoTerminal
+// makes (a pseudo-terminal on Linux, a named pipe on Windows): the tool
+// sends to its path as to a serial device, and a listener of its own
+// decodes what arrives. The listener runs beside the dialogue, which it never touches;
 // what it found is read only after it has stopped.
-class SimulatedDisplay : public StandInDisplay {
+class SimulatedDisplay {
  public:
   static std::variant<std::unique_ptr<SimulatedDisplay>, std::string> start();
-  ~SimulatedDisplay() override;
+  ~SimulatedDisplay();
   SimulatedDisplay(const SimulatedDisplay&) = delete;
   SimulatedDisplay& operator=(const SimulatedDisplay&) = delete;
 
   // The serial device that COM1 and COM2 lead to.
-  const std::string& path() const override { return line_.path(); }
+  const std::string& path() const { return line_.path(); }
 
   // Stops listening, once what is still on its way has been read, and
   // returns the downloads received, in order.
@@ -36,9 +36,7 @@ class SimulatedDisplay : public StandInDisplay {
 
   // The verdict on the latest download as a terminal title, once after it
   // was judged; nothing when no new one came. Safe beside the listener.
-  std::optional<std::string> takeTitle() override;
-  // stop(), told as simulationReport tells it.
-  std::string stopAndReport() override;
+  std::optional<std::string> takeTitle();
 
  private:
   explicit SimulatedDisplay(ReceivingLine line) : line_(std::move(line)) {}
