@@ -15,7 +15,7 @@ target_link_libraries(kz417_platform PUBLIC kz417_core setupapi advapi32)
 target_link_libraries(kz417_core PUBLIC kz417_platform)
 
 # A program as Windows shows one: stripped of its debug sections (half its
-# size), with a version resource (Explorer's Properties, Details) and an
+# size), its header dated by nothing but the source, with a version resource (Explorer's Properties, Details) and an
 # application manifest (the user's own rights, Windows 10 and 11, UTF-8 as
 # its code page), and its console output in UTF-8. One call for each .exe:
 #   kz417_windows_program(kz417-download "Stores an NMEA 0183 sentence definition in a KZ-417 display")
@@ -29,7 +29,10 @@ function(kz417_windows_program target description)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest.in ${KZ417_MANIFEST} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${CMAKE_BINARY_DIR}/resources/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/resources/${target}.rc ${utf8_console_output})
-  target_link_options(${target} PRIVATE -s)
+  # No link time in the header, so two builds of one commit are the same
+  # bytes; and Windows 10 as the system it needs, as README-Windows.txt says.
+  target_link_options(${target} PRIVATE -s -Wl,--no-insert-timestamp -Wl,--major-subsystem-version,10
+    -Wl,--minor-subsystem-version,0 -Wl,--major-os-version,10 -Wl,--minor-os-version,0)
 endfunction()
 
 # The programs (defined in the top-level CMakeLists.txt) as Windows shows them.

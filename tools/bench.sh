@@ -17,9 +17,9 @@ if [ "${1:-}" = --windows ]; then
   . tools/windows_build.sh
   build=build-windows
   kz417_configure_cross_build "$build"
-  cmake --build "$build" -j 4 --target kz417-download
+  cmake --build "$build" -j "$(nproc)" --target kz417-download
   kz417_configure_wine_driver "$build"
-  cmake --build "$build/driver" -j 4 --target kz417-wine-bench
+  cmake --build "$build/driver" -j "$(nproc)" --target kz417-wine-bench
   . tools/wine_prefix.sh
   kz417_start_wine_prefix "$build"
   "$build/driver/kz417-wine-bench" "$@"

@@ -4,7 +4,10 @@
 // user's own rights only, and no symbol table left (stripped).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,31 @@ TEST(WindowsPrograms, EachCarriesItsVersionAndManifestAndIsStripped) {
                                                "stripped: yes\r\n"};
     for (const std::string& fact : expected)
       EXPECT_NE(facts.output.find(fact), std::string::npos) << fact << "\n" << facts.output;
+  }
+}
+
+// The little-endian number of SIZE bytes at OFFSET of BYTES.
+std::uint32_t numberAt(const std::string& bytes, std::size_t offset, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
+  return value;
+}
+
+// Two builds of one commit are the same bytes: the header holds no link
+// time. And the Windows it asks for is the one README-Windows.txt names.
+TEST(WindowsPrograms, EachHeaderHoldsNoLinkTimeAndAsksForWindows10) {
+  for (const char* name : {"kz417-download.exe", "kz417-monitor.exe", "kz417-fields.exe"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(windowsBuildFile(name), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bytes.size(), 0x200u);
+    const std::size_t header = numberAt(bytes, 0x3C, 4);
+    ASSERT_EQ(bytes.substr(header, 4), std::string("PE\0\0", 4));
+    EXPECT_EQ(numberAt(bytes, header + 8, 4), 0u) << "TimeDateStamp";
+    const std::size_t optional = header + 24;
+    EXPECT_EQ(numberAt(bytes, optional + 40, 2), 10u) << "MajorOperatingSystemVersion";
+    EXPECT_EQ(numberAt(bytes, optional + 48, 2), 10u) << "MajorSubsystemVersion";
+    EXPECT_EQ(numberAt(bytes, optional + 50, 2), 0u) << "MinorSubsystemVersion";
   }
 }
 
