@@ -26,9 +26,9 @@ case "${1:-}" in
     [ $# -ge 2 ] || { echo "fuzz.sh: --for needs a duration: seconds, or a number with m or h (30m)" >&2; exit 2; }
     case "$2" in
       "" | *[!0-9mh]* | [mh]* | *[mh]?*) echo "fuzz.sh: $2 is not a duration: seconds, or a number with m or h (30m)" >&2; exit 2 ;;
-      *h) seconds=$((${2%h} * 3600)) ;;
-      *m) seconds=$((${2%m} * 60)) ;;
-      *) seconds=$2 ;;
+      *h) seconds=$((10#${2%h} * 3600)) ;;
+      *m) seconds=$((10#${2%m} * 60)) ;;
+      *) seconds=$((10#$2)) ;;
     esac
     [ "$seconds" -gt 0 ] || { echo "fuzz.sh: a duration of 0 fuzzes nothing" >&2; exit 2; }
     mode=long
