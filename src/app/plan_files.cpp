@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "download/download_record.h"
 #include "plan/definition_list.h"
 #include "platform/serial_ports.h"
 #include "platform/text_files.h"
@@ -19,7 +20,7 @@ GivenDefinitions readGivenDefinitions(const CommandLine& options) {
   DefinitionList list;
   if (!options.planFile.empty()) {
     const TextFileRead plan = readTextFile(options.planFile, largestPlanSize);
-    if (!plan.read()) return {{}, plan.problem, 1};
+    if (!plan.read()) return {{}, plan.problem, 1, {}};
     list = readPlanText(plan.text, options.planFile);
     // Empty, all comments, or the wrong file (kz417-fields' table, whose
     // lines lack a memory location, is refused by line): a dry run would
@@ -32,8 +33,8 @@ GivenDefinitions readGivenDefinitions(const CommandLine& options) {
       sources.push_back({"--send '" + definition + "'", definition});
     list = readDefinitions(sources);
   }
-  if (!list.refusal.empty()) return {{}, std::move(list.refusal), 2};
-  return {std::move(list.definitions), {}, 0};
+  if (!list.refusal.empty()) return {{}, std::move(list.refusal), 2, std::move(list.notes)};
+  return {std::move(list.definitions), {}, 0, std::move(list.notes)};
 }
 
 std::string localIsoTime() {
@@ -52,14 +53,23 @@ std::string localIsoTime() {
   return std::string(stamp) + offset;
 }
 
+namespace {
+
+// Entries in UTF-8 behind UTF-16 would leave a file that neither Notepad
+// nor a plan can read.
+bool isInUtf16(FileHandle file) {
+  std::string start;
+  return !readFileStart(file, 2, start) && startsAsUtf16(start);
+}
+
+}  // namespace
+
 std::variant<std::unique_ptr<RecordFile>, std::string> RecordFile::open(const std::string& path,
                                                                          const CommandLine& options) {
   FileHandle file{};
   if (auto problem = openForAppending(path, file)) return "cannot append to the record " + path + ": " + *problem;
-  // Entries in UTF-8 behind UTF-16 would leave a file that neither Notepad
-  // nor a plan can read. Opened first: a FIFO is refused before any read.
-  std::string start;
-  if (!readWholeFile(path, start, 2) && startsAsUtf16(start)) {
+  // Opened first: a FIFO is refused before any read.
+  if (isInUtf16(file)) {
     closeFile(file);
     return "cannot append to the record " + path + ": " + std::string(utf16Refusal);
   }
@@ -87,13 +97,17 @@ namespace {
 constexpr std::size_t longestLastLine = std::size_t{8} * 1024;
 
 // What goes before an entry so that it starts on a line of its own. A last
-// line without its line end (Notepad saves so) is ended. One that no plan
-// could read, such as a definition cut short by a laptop that died
-// mid-entry, would make the whole record unreadable as a plan: it is put
-// behind a "#", kept word for word. Returns where the file is to be cut
-// back to first (its size when nothing is to go) and the text to write.
+// line without its line end (Notepad saves so) is ended and kept as it is,
+// right or wrong: a plan read from the record then takes or refuses it
+// with its line number. Only what an entry cut short leaves, which no one
+// writes as a whole line, is marked: the start of an entry's comment gets
+// cutShortMark behind it, and the start of a definition line, which no
+// plan could read, goes behind a "#" too, kept word for word. Returns where
+// the file is to be cut back to first (its size when nothing is to go),
+// the line that goes with it, and the text to write.
 struct LastLineRepair {
   std::uint64_t keepUpTo = 0;
+  std::string cutLine;
   std::string prefix;
 };
 
@@ -120,16 +134,22 @@ std::optional<std::string> readWrittenEnd(FileHandle file, WrittenEnd& end) {
 }
 
 LastLineRepair repairLastLine(const FileEnd& end) {
-  LastLineRepair repair{end.size, {}};
+  LastLineRepair repair{end.size, {}, {}};
   if (end.tail.empty() || end.tail.back() == '\n' || end.tail.back() == '\r') return repair;
   const std::size_t lineBreak = end.tail.find_last_of("\r\n");
   const bool wholeLineSeen = lineBreak != std::string::npos || end.tail.size() == end.size;
   const std::string_view line =
       lineBreak == std::string::npos ? std::string_view(end.tail) : std::string_view(end.tail).substr(lineBreak + 1);
   repair.prefix = "\n";
-  if (!wholeLineSeen || isBlankLine(line) || readDefinitionLine(line).value) return repair;
-  repair.keepUpTo = end.size - line.size();
-  repair.prefix = "# " + std::string(line) + "   (a line cut short, kept as a comment)\n";
+  // Longer than any line an entry has: someone's own.
+  if (!wholeLineSeen) return repair;
+  if (beginsAnOutcomeLine(line)) {
+    repair.prefix = std::string(cutShortMark) + "\n";
+  } else if (beginsADefinitionLine(line)) {
+    repair.keepUpTo = end.size - line.size();
+    repair.cutLine = std::string(line);
+    repair.prefix = "# " + repair.cutLine + std::string(cutShortMark) + "\n";
+  }
   return repair;
 }
 
@@ -159,25 +179,36 @@ void RecordFile::recordDownload(const SentenceDefinition& definition, int portNu
   const std::string notInIt =
       "; the download of " + definitionLine(definition) + " (" + outcomeText(outcome) + ") is not in it";
   followPath();
+  // Saved in UTF-16 since, in place or by a rename: refused as at the start,
+  // before the NUL byte that ends it would be taken for nothing written.
+  if (isInUtf16(file_))
+    throw std::runtime_error("cannot append to the record " + path_ + ": " + std::string(utf16Refusal) + notInIt);
   WrittenEnd end;
   if (auto problem = readWrittenEnd(file_, end))
     throw std::runtime_error("cannot read the end of the record " + path_ + ": " + *problem + notInIt);
   const LastLineRepair repair = repairLastLine(end);
-  if (repair.keepUpTo != end.fileSize) {
-    if (auto problem = cutBack(file_, repair.keepUpTo))
-      throw std::runtime_error("cannot write to the record " + path_ + ": " + *problem + notInIt);
-  }
-  if (auto problem = appendAll(file_, repair.prefix + entry)) {
-    // An entry is whole or absent: what part of it reached the file goes
-    // (with the line cut short before it, which no plan could read).
-    if (auto cut = cutBack(file_, repair.keepUpTo)) {
-      throw std::runtime_error("cannot write to the record " + path_ + ": " + *problem +
-                               "; it ends in part of the entry of " + definitionLine(definition) + " (" +
-                               outcomeText(outcome) + "), which could not be cut off: " + *cut);
-    }
+  // An entry is whole or absent: the file as it was, byte for byte (a NUL
+  // byte is what cutting back to a larger size writes). Answers why not.
+  const auto restore = [&]() -> std::optional<std::string> {
+    if (auto cut = cutBack(file_, repair.keepUpTo)) return cut;
+    if (!repair.cutLine.empty())
+      if (auto put = appendAll(file_, repair.cutLine)) return put;
+    if (auto grown = cutBack(file_, end.fileSize)) return grown;
     flushToDisk(file_);
-    throw std::runtime_error("cannot write to the record " + path_ + ": " + *problem + notInIt);
+    return std::nullopt;
+  };
+  const auto failed = [&](const std::string& problem) {
+    if (auto notRestored = restore()) {
+      return std::runtime_error("cannot write to the record " + path_ + ": " + problem + "; it ends in part of the entry of " +
+                                definitionLine(definition) + " (" + outcomeText(outcome) +
+                                "), which could not be cut off: " + *notRestored);
+    }
+    return std::runtime_error("cannot write to the record " + path_ + ": " + problem + notInIt);
+  };
+  if (repair.keepUpTo != end.fileSize) {
+    if (auto problem = cutBack(file_, repair.keepUpTo)) throw failed(*problem);
   }
+  if (auto problem = appendAll(file_, repair.prefix + entry)) throw failed(*problem);
   if (auto flushed = flushToDisk(file_))
     throw std::runtime_error("cannot flush the record " + path_ + " to the disk: " + *flushed);
 }

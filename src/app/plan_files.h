@@ -18,6 +18,8 @@ struct GivenDefinitions {
   std::vector<SentenceDefinition> definitions;
   std::string refusal;
   int exitStatus = 0;
+  // A record read as a plan: the lines left out as cut short (DefinitionList).
+  std::vector<std::string> notes;
 };
 GivenDefinitions readGivenDefinitions(const CommandLine& options);
 

@@ -88,6 +88,8 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   }
   const CommandLine& options = parsed.options;
   GivenDefinitions given = readGivenDefinitions(options);
+  // Nothing of a plan is passed over without a word.
+  for (const std::string& note : given.notes) std::fprintf(stderr, "kz417-download: %s\n", note.c_str());
   if (!given.refusal.empty()) {
     std::fprintf(stderr, "%s: %s\n", downloadProgramName, given.refusal.c_str());
     return given.exitStatus;

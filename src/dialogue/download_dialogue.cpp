@@ -42,9 +42,7 @@ struct DownloadRun {
   // Whether a definition of the plan is still to come after this pass's.
   bool planGoesOn() const { return planned + 1 < planAndRecord.plan.size(); }
 
-  void record(const DownloadOutcome& outcome) {
-    if (planAndRecord.record) planAndRecord.record->recordDownload(definition, port.portNumber, outcome);
-  }
+  void record(OperatorSaid said) { recordSentDownload(planAndRecord.record, definition, port.portNumber, said); }
 };
 
 std::string askUpperCase(OperatorConsole& console) { return upperCase(readAnswer(console)); }
@@ -159,18 +157,18 @@ DialogueStep goodQuestion(DownloadRun& run) {
     } while (answer.empty());
   } catch (const RunEnded&) {
     // "QUIT", Ctrl-C or a signal here: every byte went out, unconfirmed.
-    run.record({});
+    run.record(OperatorSaid::Nothing);
     throw;
   }
   if (answer == "N") {
-    run.record({DownloadOutcome::Kind::NotGood, {}});
+    run.record(OperatorSaid::NotGood);
     return DialogueStep::TryAgainQuestion;
   }
   if (answer == "Y") {
-    run.record({DownloadOutcome::Kind::Good, {}});
+    run.record(OperatorSaid::Good);
     return DialogueStep::AnotherQuestion;
   }
-  run.record({});
+  run.record(OperatorSaid::Nothing);
   return DialogueStep::Exit;  // not asked again: any other answer ends the run
 }
 

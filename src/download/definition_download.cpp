@@ -47,4 +47,11 @@ std::optional<LinkFault> sendDefinitionDownload(Uart& uart, Clock& clock, const 
   return fault;
 }
 
+void recordSentDownload(DownloadRecord* record, const SentenceDefinition& definition, int portNumber, OperatorSaid said) {
+  if (!record) return;
+  using Kind = DownloadOutcome::Kind;
+  const Kind kind = said == OperatorSaid::Good ? Kind::Good : said == OperatorSaid::NotGood ? Kind::NotGood : Kind::SentNotConfirmed;
+  record->recordDownload(definition, portNumber, {kind, {}});
+}
+
 }  // namespace kz417

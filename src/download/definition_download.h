@@ -37,11 +37,19 @@ enum class DownloadWait {
 // Sends the definition's ten frames on PORT, whose line is set up already;
 // frameSent, if given, hears of each frame. Answers the device fault that
 // stopped the download, if one did. A stopped download is recorded here
-// (a terminating signal's RunEnded too, which goes on); the record hears of
-// one that went out once its outcome is known, from the caller.
+// (a terminating signal's RunEnded too, which goes on); one that went out
+// once its outcome is known (recordSentDownload).
 std::optional<LinkFault> sendDefinitionDownload(Uart& uart, Clock& clock, const SerialPort& port,
                                                 const SentenceDefinition& definition, DownloadRecord* record,
                                                 DownloadWait wait,
                                                 const std::function<void(int frameNumber)>& frameSent = {});
+
+// What the operator said of a download that went out whole, at the 'Good'
+// question: nothing where no one was asked (--send) or the run ended there.
+enum class OperatorSaid { Good, NotGood, Nothing };
+
+// The download that went out whole, recorded with what was said of it. Here
+// and in sendDefinitionDownload is where the record is written.
+void recordSentDownload(DownloadRecord* record, const SentenceDefinition& definition, int portNumber, OperatorSaid said);
 
 }  // namespace kz417

@@ -28,23 +28,27 @@ std::string recordEntry(const SentenceDefinition& definition, std::string_view l
 
 namespace {
 
+constexpr std::string_view timeForm = "0000-00-00T00:00:00";
+constexpr std::string_view offsetForm = "+00:00";
+
+// Whether TEXT has the characters of PATTERN's start: "0" a digit, "+" a
+// sign, others themselves.
+bool beginsLike(std::string_view text, std::string_view pattern) {
+  if (text.size() > pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == '0' ? !digit : pattern[i] == '+' ? text[i] != '+' && text[i] != '-' : text[i] != pattern[i])
+      return false;
+  }
+  return true;
+}
+
 // 2026-12-24T09:14:03 and an offset (+01:00, -05:30, or Z), or "?".
 bool isRecordTime(std::string_view time) {
   if (time == "?") return true;
-  constexpr std::string_view form = "0000-00-00T00:00:00";
-  constexpr std::string_view offsetForm = "+00:00";
-  auto matches = [](std::string_view text, std::string_view pattern) {
-    if (text.size() != pattern.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const bool digit = text[i] >= '0' && text[i] <= '9';
-      if (pattern[i] == '0' ? !digit : pattern[i] == '+' ? text[i] != '+' && text[i] != '-' : text[i] != pattern[i])
-        return false;
-    }
-    return true;
-  };
-  if (time.size() < form.size() || !matches(time.substr(0, form.size()), form)) return false;
-  const std::string_view offset = time.substr(form.size());
-  return offset == "Z" || matches(offset, offsetForm);
+  if (time.size() < timeForm.size() || !beginsLike(time.substr(0, timeForm.size()), timeForm)) return false;
+  const std::string_view offset = time.substr(timeForm.size());
+  return offset == "Z" || (offset.size() == offsetForm.size() && beginsLike(offset, offsetForm));
 }
 
 }  // namespace
@@ -62,6 +66,31 @@ bool isOutcomeLine(std::string_view line) {
   for (const Kind kind : {Kind::Good, Kind::NotGood, Kind::SentNotConfirmed})
     if (rest.ends_with("  " + outcomeText({kind, {}}))) return true;
   return rest.find("  " + outcomeText({Kind::Stopped, {}})) != std::string_view::npos;
+}
+
+bool beginsAnOutcomeLine(std::string_view line) {
+  if (isOutcomeLine(line)) return false;
+  if (line == "#") return true;
+  if (!line.starts_with("# ")) return false;
+  line.remove_prefix(2);
+  // The time, cut or whole; after it the device's words and the outcome,
+  // which a cut may end anywhere, behind the two blanks that part them.
+  std::string_view after;
+  if (line.starts_with('?')) {
+    after = line.substr(1);
+  } else {
+    if (line.size() <= timeForm.size()) return beginsLike(line, timeForm);
+    if (!beginsLike(line.substr(0, timeForm.size()), timeForm)) return false;
+    const std::string_view offset = line.substr(timeForm.size());
+    if (offset.starts_with('Z')) {
+      after = offset.substr(1);
+    } else {
+      if (offset.size() <= offsetForm.size()) return beginsLike(offset, offsetForm);
+      if (!beginsLike(offset.substr(0, offsetForm.size()), offsetForm)) return false;
+      after = offset.substr(offsetForm.size());
+    }
+  }
+  return after.size() <= 2 ? std::string_view("  ").starts_with(after) : after.starts_with("  ");
 }
 
 }  // namespace kz417

@@ -47,4 +47,13 @@ std::string recordEntry(const SentenceDefinition& definition, std::string_view l
 // Read back, it tells the definition above it from one written by hand.
 bool isOutcomeLine(std::string_view line);
 
+// Whether the line is how an entry's comment begins, short of its end
+// ("# 2026-12-24T09:1"), as an entry cut in its comment leaves it.
+bool beginsAnOutcomeLine(std::string_view line);
+
+// What follows a line of the record that an entry was cut short in, once
+// the next entry is appended: the line behind a "#" where it was none, so
+// that the record still reads as a plan, and a plan read from it says so.
+inline constexpr std::string_view cutShortMark = "   (a line cut short, kept as a comment)";
+
 }  // namespace kz417

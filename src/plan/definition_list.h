@@ -23,6 +23,9 @@ struct DefinitionSource {
 struct DefinitionList {
   std::vector<SentenceDefinition> definitions;
   std::string refusal;  // "plan.txt:4: memory location 11 is not 1 to 10"
+  // The lines of a record left out as cut short, each said where it stands,
+  // for standard error: "rec.txt:7: left out, cut short: 3 INB".
+  std::vector<std::string> notes;
 };
 
 // A plan larger than this is no plan a technician wrote (ten lines and their
@@ -40,7 +43,10 @@ DefinitionList readDefinitions(const std::vector<DefinitionSource>& sources);
 // holding only a comment are passed over. Lines end in LF, CR LF or CR; a
 // UTF-8 byte-order mark at the start and NUL bytes at the very end (a block
 // never written) are passed over, and a file in UTF-16 is refused with the
-// words to save it otherwise.
+// words to save it otherwise. A record's entry cut short in its comment (a
+// definition, then the start of its comment as the last line, or a line
+// behind cutShortMark) is left out, and so are the lines behind that mark:
+// each is named in the notes.
 DefinitionList readPlanText(std::string_view text, std::string_view fileName);
 
 // Whether a file that starts so is in UTF-16 (Notepad's "Unicode"), which

@@ -43,7 +43,7 @@ std::optional<SendFailure> sendDefinitions(Uart& uart, Clock& clock, int portNum
       throw;
     }
     if (fault) return SendFailure{*fault, true};
-    if (record) record->recordDownload(definition, port.portNumber, {DownloadOutcome::Kind::SentNotConfirmed, {}});
+    recordSentDownload(record, definition, port.portNumber, OperatorSaid::Nothing);
     progress.downloadSent(definition);
   }
   return std::nullopt;

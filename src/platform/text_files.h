@@ -33,6 +33,8 @@ struct FileEnd {
   std::string tail;
 };
 std::optional<std::string> readFileEnd(FileHandle file, std::size_t most, FileEnd& end);
+// Up to `most` bytes from the file's start.
+std::optional<std::string> readFileStart(FileHandle file, std::size_t most, std::string& start);
 // Appended at the end, whatever was written there meanwhile.
 std::optional<std::string> appendAll(FileHandle file, std::string_view entry);
 // The file cut back to this size: what a failed append left behind goes.

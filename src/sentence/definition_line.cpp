@@ -306,6 +306,51 @@ std::string definitionLine(const SentenceDefinition& definition) {
 
 bool isBlankLine(std::string_view line) { return splitFields(line).empty(); }
 
+bool beginsADefinitionLine(std::string_view text) {
+  if (isBlankLine(text) || readDefinitionLine(text).value) return false;
+  // definitionLine parts its fields with one blank; every field but the last
+  // is whole, the last may be cut anywhere (empty: cut behind a blank).
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t blank = text.find(' ', at);
+    fields.push_back(text.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at));
+    if (blank == std::string_view::npos) break;
+    at = blank + 1;
+  }
+  // A whole number as to_string writes it, from LOW to HIGH; or its start.
+  const auto number = [](std::string_view digits, int low, int high, bool whole) {
+    for (int n = low; n <= high; ++n) {
+      const std::string written = std::to_string(n);
+      if (whole ? written == digits : written.starts_with(digits)) return true;
+    }
+    return false;
+  };
+  SentenceKind kind = SentenceKind::StandardSentence;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string_view field = fields[i];
+    const bool whole = i + 1 < fields.size();
+    // A quoted field may hold blanks: cut in it or not, the line is taken as cut.
+    if (i > 0 && field.starts_with('"')) return true;
+    if (i == 0) {
+      if (!number(field, 1, 10, whole)) return false;
+    } else if (i == 1) {
+      const std::size_t length = field.starts_with('P') ? 4 : 5;
+      if (whole ? !judgeAddress(field).value : field.size() > length) return false;
+      if (whole) kind = classifyAddress(upperCase(field));
+    } else if (i == 2 && kind == SentenceKind::TransducerSentence) {
+      if (whole ? field.size() != 1 : field.size() > 1) return false;
+    } else if (i == (kind == SentenceKind::TransducerSentence ? 3 : 2)) {
+      if (whole) return false;  // nothing follows the last number
+      if (kind == SentenceKind::ProductSentence ? !number(field, 1, static_cast<int>(productCodeTable.size()), false)
+                                                 : !number(field, 1, largestCommaCount, false))
+        return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<int> productCodeOf(const std::array<std::int16_t, 3>& productBytes) {
   for (std::size_t row = 0; row < productCodeTable.size(); ++row)
     if (productCodeTable[row].productBytes == productBytes) return static_cast<int>(row) + 1;

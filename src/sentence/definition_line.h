@@ -47,6 +47,12 @@ std::string definitionLine(const SentenceDefinition& definition);
 // Whether the line holds nothing but blanks and a comment.
 bool isBlankLine(std::string_view line);
 
+// Whether TEXT is how a line that definitionLine writes begins, short of its
+// end ("3 INB" of "3 INBOD 1"), as an entry cut mid-line leaves it; false
+// for a whole definition and for a line that no definition begins with,
+// such as "11 GPRMC 7".
+bool beginsADefinitionLine(std::string_view text);
+
 // The product code (1 to 12) whose row holds these bytes.
 std::optional<int> productCodeOf(const std::array<std::int16_t, 3>& productBytes);
 

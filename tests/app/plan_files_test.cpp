@@ -102,6 +102,50 @@ TEST(RecordFile, AnEntryThatCannotBeWrittenWholeIsCutOffAndSaysSo) {
   EXPECT_EQ(planOf(path), (std::vector<std::string>{"3 INBOD 1", "4 IIMTW 2"}));
 }
 
+// A full disk again, behind a last line cut short that an entry would have
+// put behind a "#": the line is put back, the file as it was byte for byte.
+TEST(RecordFile, AFailedEntryLeavesTheRecordByteForByteAsItWas) {
+  for (const std::string& end : {std::string("5 IIXDR C"), "5 IIXDR C" + std::string(100, '\0')}) {
+    SCOPED_TRACE(end.size());
+    Scratch scratch;
+    const std::string path = scratch.file("rec.txt");
+    const std::string head = "3 INBOD 1\n" + goodComment + "# ";
+    const std::string before = head + std::string(8192 - head.size() - 1 - end.size(), '-') + "\n" + end;
+    ASSERT_EQ(before.size(), 8192u);
+    write(path, before);
+    auto record = openRecord(path);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = before.size();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(record->recordDownload(definitionOf("4 IIMTW 2"), 1, {DownloadOutcome::Kind::Good, {}}),
+                 std::runtime_error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(contentsOf(path) == before) << contentsOf(path).size() << " bytes";
+  }
+}
+
+// A record's entry stamped west of UTC, as the tool writes it there, or in
+// UTC with "Z", is an entry: it stands over the location's earlier one.
+TEST(RecordFile, AnEntryStampedInAnyZoneReadsBackAsOne) {
+  const char* saved = std::getenv("TZ");
+  const std::string savedZone = saved ? saved : "";
+  setenv("TZ", "America/New_York", 1);
+  tzset();
+  Scratch scratch;
+  const std::string path = scratch.file("rec.txt");
+  write(path, "3 INBOD 1\n" + goodComment);
+  openRecord(path)->recordDownload(definitionOf("3 INBOD 2"), 1, {DownloadOutcome::Kind::Good, {}});
+  if (saved) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
+  tzset();
+  EXPECT_TRUE(std::regex_search(contentsOf(path), std::regex(R"(\n3 INBOD 2\n# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d-0[45]:00  )")))
+      << contentsOf(path);
+  EXPECT_EQ(planOf(path), (std::vector<std::string>{"3 INBOD 2"}));
+}
+
 // Editors save by writing a new file and renaming it over the old one; a
 // record may be deleted too. The entries go where the path leads (the
 // rename that both platforms allow in tests/app/record_file_test.cpp).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,16 @@ TEST(RecordFile, AnEntryStartsOnALineOfItsOwn) {
       // A definition cut short would make the record no plan at all.
       {"a line no plan can read", "3 INBOD 1\n" + goodComment + "4 IIM",
        "3 INBOD 1\n" + goodComment + "# 4 IIM   (a line cut short, kept as a comment)\n", {"3 INBOD 1", "4 IIMTW 2"}},
+      {"the only line, cut short", "3 INB", "# 3 INB   (a line cut short, kept as a comment)\n", {"4 IIMTW 2"}},
+      // A whole line, even a wrong one, is the person's: kept, and refused
+      // with its line by a plan.
+      {"a whole line with a mistake", "3 INBOD 1\n" + goodComment + "11 GPRMC 7", "3 INBOD 1\n" + goodComment + "11 GPRMC 7\n",
+       {"record:3: memory location 11 is not 1 to 10"}},
+      {"a whole line without its comment's start", "# boat 2\n3 GPRMC 7", "# boat 2\n3 GPRMC 7\n", {"3 GPRMC 7", "4 IIMTW 2"}},
+      // An entry cut in its comment: the comment marked, the entry left out.
+      {"the start of an entry's comment", "3 INBOD 1\n" + goodComment + "3 INBOD 2\n# 2026-12-24T09:1",
+       "3 INBOD 1\n" + goodComment + "3 INBOD 2\n# 2026-12-24T09:1   (a line cut short, kept as a comment)\n",
+       {"3 INBOD 1", "4 IIMTW 2"}},
       // A laptop that lost power mid-append: the file's length written, its
       // last block zeros. They are nothing written, and go.
       {"a last block of NUL bytes", "3 INBOD 1\n" + goodComment + std::string(4096, '\0'),
@@ -100,6 +111,72 @@ TEST(RecordFile, OneInUtf16IsRefusedAndLeftAsItWas) {
   write(path, "\xEF\xBB\xBF" + entry);
   openRecord(path)->recordDownload(definitionOf("4 IIMTW 2"), 1, sent);
   EXPECT_EQ(planOf(path), (std::vector<std::string>{"3 INBOD 1", "4 IIMTW 2"}));
+}
+
+// Saved as "Unicode" in Notepad while the tool runs, in place or by a
+// rename: refused before each entry as at the start, the file as it was.
+TEST(RecordFile, OneSavedInUtf16DuringARunIsRefusedAndLeftAsItWas) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("3 INBOD 1\r\n")) utf16 += {c, '\0'};
+  for (const bool byRename : {false, true}) {
+    SCOPED_TRACE(byRename ? "by a rename" : "in place");
+    Scratch scratch;
+    const std::string path = scratch.file("rec.txt");
+    auto record = openRecord(path);
+    record->recordDownload(definitionOf("3 INBOD 1"), 1, sent);
+    if (byRename) {
+      write(scratch.file("rec.tmp"), utf16);
+      std::filesystem::rename(scratch.file("rec.tmp"), path);
+    } else {
+      write(path, utf16);
+    }
+    std::string message;
+    try {
+      record->recordDownload(definitionOf("4 IIMTW 2"), 1, sent);
+    } catch (const std::runtime_error& problem) {
+      message = problem.what();
+    }
+    EXPECT_EQ(message, "cannot append to the record " + path +
+                           ": the file is in UTF-16 (Notepad calls it \"Unicode\"): save it as UTF-8 or ANSI and give it "
+                           "again; the download of 4 IIMTW 2 (sent, not confirmed) is not in it");
+    EXPECT_TRUE(contentsOf(path) == utf16);
+  }
+}
+
+// An entry cut at every byte of its append, behind an entry of the same
+// memory location. Read as a plan, the record gives its whole entries, or
+// refuses naming the cut line; after the next entry it is a plan again. A
+// cut right behind the definition leaves a whole line, which no one can
+// tell from one typed last: it stays, and the plan names it.
+TEST(RecordFile, AnEntryCutAtEveryByteLeavesAPlanOnceTheNextIsWritten) {
+  Scratch scratch;
+  const std::string path = scratch.file("rec.txt");
+  const std::string whole = "3 INBOD 1\n" + goodComment;
+  const std::string cutEntry = "3 INBOD 2\n# 2026-12-25T11:04:00+01:00  COM3  good\n";
+  const std::string secondDefinition =
+      "record:3: memory location 3 is defined already at record:1; the second definition would replace the first";
+  for (std::size_t cut = 0; cut <= cutEntry.size(); ++cut) {
+    const std::string left = cutEntry.substr(0, cut);
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes: " + left);
+    const bool definitionWhole = left == "3 INBOD 2" || left == "3 INBOD 2\n";
+    const bool entryWhole = cut + 1 >= cutEntry.size();  // its comment whole, line end or not
+    write(path, whole + left);
+    const std::vector<std::string> before = planOf(path);
+    if (entryWhole)
+      EXPECT_EQ(before, (std::vector<std::string>{"3 INBOD 2"}));
+    else if (!before.empty() && before.front() != "3 INBOD 1")
+      EXPECT_TRUE(before.front().starts_with("record:3: ")) << before.front();
+    else
+      EXPECT_EQ(before, (std::vector<std::string>{"3 INBOD 1"}));
+
+    openRecord(path)->recordDownload(definitionOf("5 SDDBT 3"), 1, sent);
+    const std::vector<std::string> after = planOf(path);
+    if (definitionWhole)
+      EXPECT_EQ(after, (std::vector<std::string>{secondDefinition})) << contentsOf(path);
+    else
+      EXPECT_EQ(after, (std::vector<std::string>{entryWhole ? "3 INBOD 2" : "3 INBOD 1", "5 SDDBT 3"}))
+          << contentsOf(path);
+  }
 }
 
 // A laptop that dies while an entry is written leaves any part of it.

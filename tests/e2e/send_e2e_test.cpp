@@ -255,6 +255,25 @@ TEST(DryRunE2E, EachDefinitionAndItsTenFramesAsHexadecimal) {
                                         hexLines("3 PHLV 12", downloadOf(3, {80, 72, 76, 86, 1, 4, 118})));
 }
 
+// A record used as a plan: what was left out as cut short is said on
+// standard error, the rest listed.
+TEST(DryRunE2E, ARecordsLinesCutShortAreNamedOnStandardError) {
+  TempDirectory directory;
+  const std::string plan = directory.path() + "/boat1.txt";
+  std::ofstream(plan) << "3 INBOD 1\n# 2026-12-23T09:00:00+01:00  COM1 (/dev/ttyUSB0)  good\n"
+                         "# 5 IIX   (a line cut short, kept as a comment)\n"
+                         "3 INBOD 2\n# 2026-12-23T09:0";
+  ScriptedRun run(directory, {"--plan", plan, "--dry-run"});
+  EXPECT_EQ(run.waitForExit(), 0) << run.standardError();
+  EXPECT_TRUE(run.standardOutput().starts_with(hexLines("3 INBOD 1", downloadOf(3, {73, 78, 66, 79, 68, 1, 49}))))
+      << run.standardOutput();
+  EXPECT_EQ(run.standardOutput().find("3 INBOD 2"), std::string::npos) << run.standardOutput();
+  EXPECT_NE(run.standardError().find("kz417-download: " + plan + ":3: left out, a line cut short: 5 IIX\n"
+                                     "kz417-download: " + plan + ":4: left out, an entry cut short in its comment: 3 INBOD 2\n"),
+            std::string::npos)
+      << run.standardError();
+}
+
 TEST(DryRunE2E, AListingThatCannotBeWrittenEndsWithStatusOne) {
   TempDirectory directory;
   ScriptedRun run(directory, {"--send", "3 INBOD 1", "--dry-run"}, "/dev/full");

@@ -167,6 +167,70 @@ TEST(RecordEntry, TheLineThenTimeDeviceAndOutcome) {
     EXPECT_EQ(recordEntry(definitionOf(c.line), "2026-12-24T01:15:00+01:00", "/dev/ttyUSB0", c.outcome), c.entry);
 }
 
+// An entry's comment is known by its stamp, in any zone; a line that only
+// looks like one leaves the definition above it written by hand.
+TEST(RecordEntry, TheStampMakesTheCommentAnEntrys) {
+  const struct {
+    const char* stamp;
+    bool entry;
+  } cases[] = {
+      {"2026-12-24T09:14:03+01:00", true},
+      {"2026-12-24T09:14:03-05:00", true},  // west of UTC, as under TZ=America/New_York
+      {"2026-12-24T09:14:03Z", true},
+      {"?", true},  // the clock could not say
+      {"2026-12-24T09:14:03", false},
+      {"2026-12-24T09:14:03+0100", false},
+      {"2026-12-24 09:14:03+01:00", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    const std::string text = "3 INBOD 1\n# 2026-12-24T09:00:00+01:00  COM1 (/dev/ttyS0)  good\n"
+                             "3 INBOD 2\n# " + std::string(c.stamp) + "  COM1 (/dev/ttyS0)  good\n";
+    const DefinitionList list = readPlanText(text, "rec.txt");
+    if (c.entry) {
+      EXPECT_EQ(list.refusal, "");
+      ASSERT_EQ(list.definitions.size(), 1u);
+      EXPECT_EQ(definitionLine(list.definitions[0]), "3 INBOD 2");
+    } else {
+      EXPECT_TRUE(list.refusal.starts_with("rec.txt:3: memory location 3 is defined already")) << list.refusal;
+    }
+  }
+}
+
+// Where an entry was cut short: the start of its comment (the last line, or
+// one marked so by the entry after it) leaves its definition out, and the
+// lines marked as cut short are left out; each is told.
+TEST(DefinitionList, ARecordsLinesCutShortAreLeftOutAndTold) {
+  const std::string good = "# 2026-12-24T09:00:00+01:00  COM1 (/dev/ttyS0)  good\n";
+  const std::string mark(cutShortMark);
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> plan;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"an entry cut in its comment, last", "3 INBOD 1\n" + good + "3 INBOD 2\n# 2026-12-24T09:1", {"3 INBOD 1"},
+       {"rec.txt:3: left out, an entry cut short in its comment: 3 INBOD 2"}},
+      {"the same, marked by the next entry", "3 INBOD 1\n" + good + "3 INBOD 2\n# 2026-12-24T09:1" + mark + "\n5 SDDBT 3\n" + good,
+       {"3 INBOD 1", "5 SDDBT 3"}, {"rec.txt:3: left out, an entry cut short in its comment: 3 INBOD 2"}},
+      {"cut right behind its definition's line end", "3 INBOD 1\n" + good + "3 INBOD 2\n#", {"3 INBOD 1"},
+       {"rec.txt:3: left out, an entry cut short in its comment: 3 INBOD 2"}},
+      {"a definition cut short, behind a #", "# 3 INB" + mark + "\n4 IIMTW 2\n" + good, {"4 IIMTW 2"},
+       {"rec.txt:1: left out, a line cut short: 3 INB"}},
+      // Anywhere but last and unmarked, a comment is the person's.
+      {"a comment like a stamp, not last", "3 INBOD 1\n# 2026\n", {"3 INBOD 1"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DefinitionList list = readPlanText(c.text, "rec.txt");
+    EXPECT_EQ(list.refusal, "");
+    std::vector<std::string> lines;
+    for (const auto& definition : list.definitions) lines.push_back(definitionLine(definition));
+    EXPECT_EQ(lines, c.plan);
+    EXPECT_EQ(list.notes, c.notes);
+  }
+}
+
 TEST(RecordEntry, ARecordReadsBackAsThePlanOfWhatTheDisplayStored) {
   // One boat: slot 3 not good, tried again and good; slot 5 stopped and
   // never stored; slot 6 good; slot 1 sent from a script.

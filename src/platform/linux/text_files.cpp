@@ -98,6 +98,20 @@ std::optional<std::string> readFileEnd(FileHandle file, std::size_t most, FileEn
   return std::nullopt;
 }
 
+std::optional<std::string> readFileStart(FileHandle file, std::size_t most, std::string& start) {
+  start.assign(most, '\0');
+  std::size_t got = 0;
+  while (got < start.size()) {
+    const ssize_t read = ::pread(descriptorOf(file), start.data() + got, start.size() - got, static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return systemReason(errno);
+    if (read == 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  start.resize(got);
+  return std::nullopt;
+}
+
 std::optional<std::string> appendAll(FileHandle file, std::string_view entry) {
   const int descriptor = descriptorOf(file);
   while (!entry.empty()) {

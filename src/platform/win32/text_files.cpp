@@ -88,6 +88,24 @@ std::optional<std::string> readFileEnd(FileHandle file, std::size_t most, FileEn
   return std::nullopt;
 }
 
+std::optional<std::string> readFileStart(FileHandle file, std::size_t most, std::string& start) {
+  start.assign(most, '\0');
+  std::size_t got = 0;
+  while (got < start.size()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(got);
+    DWORD read = 0;
+    if (!ReadFile(handleOf(file), start.data() + got, static_cast<DWORD>(start.size() - got), &read, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return lastErrorReason();
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  start.resize(got);
+  return std::nullopt;
+}
+
 std::optional<std::string> appendAll(FileHandle file, std::string_view entry) {
   while (!entry.empty()) {
     // Both offsets all ones: at the end of the file, as O_APPEND writes,
