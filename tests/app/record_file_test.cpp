@@ -125,7 +125,9 @@ TEST(RecordFile, OneSavedInUtf16DuringARunIsRefusedAndLeftAsItWas) {
     auto record = openRecord(path);
     record->recordDownload(definitionOf("3 INBOD 1"), 1, sent);
     if (byRename) {
+      // As EntriesFollowThePathAfterAnEditorSaved: the old file kept aside first.
       write(scratch.file("rec.tmp"), utf16);
+      std::filesystem::rename(path, scratch.file("rec.bak"));
       std::filesystem::rename(scratch.file("rec.tmp"), path);
     } else {
       write(path, utf16);
