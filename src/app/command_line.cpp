@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/usage_texts.h"
 #include "console/program_names.h"
+#include "platform/usage_texts.h"
 
 namespace kz417 {
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "console/program_names.h"
 #include "console/run_ended.h"
 #include "download/definition_download.h"
 #include "link/device_uart.h"
@@ -17,8 +18,6 @@
 namespace kz417 {
 
 namespace {
-
-constexpr const char* programPrefix = "kz417-download: ";
 
 class StandardErrorProgress : public SendProgress {
  public:
@@ -47,7 +46,7 @@ class StandardErrorProgress : public SendProgress {
   // otherwise it would end at a frame's count.
   void downloadEnded(const SentenceDefinition& /*definition*/) override {
     endLine();
-    std::fprintf(stderr, "%s%s\n", programPrefix, downloadStoppedText(endedOutcome()).c_str());
+    std::fprintf(stderr, "%s: %s\n", downloadProgramName, downloadStoppedText(endedOutcome()).c_str());
     std::fflush(stderr);
   }
 
@@ -59,7 +58,7 @@ class StandardErrorProgress : public SendProgress {
         later == 0 ? definitionLine(next) + " was sent"
                    : definitionLine(next) + " and the " + std::to_string(later) +
                          (later == 1 ? " definition" : " definitions") + " after it were sent";
-    std::fprintf(stderr, "%sended before %s\n", programPrefix, unsent.c_str());
+    std::fprintf(stderr, "%s: ended before %s\n", downloadProgramName, unsent.c_str());
     std::fflush(stderr);
   }
 
@@ -95,12 +94,12 @@ int runSendCommand(const std::vector<SentenceDefinition>& definitions, const Com
     return end.exitStatus;
   } catch (const std::exception& problem) {
     progress.endLine();
-    std::fprintf(stderr, "%s%s\n", programPrefix, problem.what());
+    std::fprintf(stderr, "%s: %s\n", downloadProgramName, problem.what());
     return 1;
   }
   if (failure) {
     progress.endLine();
-    std::fprintf(stderr, "%s%s\n", programPrefix, sendFailureText(*failure).c_str());
+    std::fprintf(stderr, "%s: %s\n", downloadProgramName, sendFailureText(*failure).c_str());
     return 1;
   }
   return 0;
@@ -110,7 +109,7 @@ int runDryRun(const std::vector<SentenceDefinition>& definitions) {
   for (const SentenceDefinition& definition : definitions) std::fputs(frameListing(definition).c_str(), stdout);
   // A listing cut short (a full disk, a closed pipe) is no listing.
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "%scannot write the frames to standard output\n", programPrefix);
+  std::fprintf(stderr, "%s: cannot write the frames to standard output\n", downloadProgramName);
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "app/plan_files.h"
 #include "app/send_command.h"
 #include "console/operator_console.h"
+#include "console/program_names.h"
 #include "console/run_ended.h"
 #include "console/screen_console.h"
 #include "console/screen_frame.h"
@@ -19,7 +20,6 @@
 #include "link/device_uart.h"
 #include "platform/simulated_display.h"
 #include "platform/termination.h"
-#include "console/program_names.h"
 
 namespace kz417 {
 

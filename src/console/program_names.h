@@ -2,8 +2,10 @@
 
 namespace kz417 {
 
-// kz417-download's name, as the operator types it and reads it at the start
-// of a message (CMakeLists.txt names the executable alike).
+// The programs' names, as the operator types them and reads them at the
+// start of a message (CMakeLists.txt names the executables alike).
 inline constexpr char downloadProgramName[] = "kz417-download";
+inline constexpr char monitorProgramName[] = "kz417-monitor";
+inline constexpr char fieldsProgramName[] = "kz417-fields";
 
 }  // namespace kz417

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/program_names.h"
 #include "fields/field_table.h"
 #include "fields/live_block.h"
 #include "fields/plan_check.h"
@@ -28,7 +29,7 @@ namespace kz417 {
 namespace {
 
 const CompanionProgram program{
-    "kz417-fields",
+    fieldsProgramName,
     std::string("Usage: kz417-fields [OPTION]... SOURCE [SENTENCE]...\n"
                 "  or:  kz417-fields --plan FILE [OPTION]... SOURCE\n"
                 "Read the NMEA 0183 sentences of a boat's instruments and show, for each data\n"

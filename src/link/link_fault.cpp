@@ -1,8 +1,9 @@
 // Every word the operator reads about a failed serial device.
 #include "link/link_fault.h"
-#include "console/program_names.h"
 
 #include <cstdio>
+
+#include "console/program_names.h"
 
 namespace kz417 {
 

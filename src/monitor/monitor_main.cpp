@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/program_names.h"
 #include "link/frame_decoder.h"
 #include "link/serial_port.h"
 #include "platform/companion_program.h"
@@ -18,7 +19,7 @@ namespace kz417 {
 namespace {
 
 const CompanionProgram program{
-    "kz417-monitor",
+    monitorProgramName,
     std::string("Usage: kz417-monitor [OPTION]... DEVICE\n"
                 "  or:  kz417-monitor [OPTION]... --pty\n"
                 "Listen on the download line where the KZ-417 display would, and tell what\n"
@@ -137,7 +138,7 @@ int run(int argc, char** argv) {
                     ? ReceivingLine::openPseudoTerminal()
                     : ReceivingLine::open(options.device, static_cast<int>(lineRateBaud), "the download line");
   if (auto* failed = std::get_if<std::string>(&opened)) {
-    std::fprintf(stderr, "kz417-monitor: %s\n", failed->c_str());
+    std::fprintf(stderr, "%s: %s\n", program.name, failed->c_str());
     return 1;
   }
   ReceivingLine& line = std::get<ReceivingLine>(opened);
@@ -193,7 +194,7 @@ int run(int argc, char** argv) {
   decoder.finish();
   print();
   if (line.error()) {
-    std::fprintf(stderr, "kz417-monitor: %s\n", line.error()->c_str());
+    std::fprintf(stderr, "%s: %s\n", program.name, line.error()->c_str());
     return 1;
   }
   if (stopSignal() != 0) return 128 + stopSignal();

@@ -19,12 +19,12 @@
 #include <string_view>
 #include <utility>
 
-#include "console/run_ended.h"
 #include "console/cp437.h"
+#include "console/program_names.h"
+#include "console/run_ended.h"
 #include "platform/linux/clock.h"
 #include "platform/linux/terminal_keys.h"
 #include "platform/linux/termination.h"
-#include "console/program_names.h"
 
 namespace kz417 {
 

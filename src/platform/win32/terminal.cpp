@@ -6,12 +6,12 @@
 #include <array>
 #include <stdexcept>
 
-#include "console/run_ended.h"
 #include "console/cp437.h"
+#include "console/program_names.h"
+#include "console/run_ended.h"
 #include "platform/termination.h"
 #include "platform/win32/console_mapping.h"
 #include "platform/win32/termination.h"
-#include "console/program_names.h"
 
 namespace kz417 {
 
