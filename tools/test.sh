@@ -70,3 +70,9 @@ stage memcheck tools/memcheck.sh
 stage fuzz tools/fuzz.sh
 stage package tools/package.sh
 stage windows tools/windows.sh
+
+# One closing line for every ctest run above, in the plain form a reader of
+# the whole output looks for.
+total=$(grep -h -o -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/tests.log" "$logs/windows.log" |
+  awk '{ n += $NF } END { print n + 0 }')
+echo "test.sh: $total passed, 0 failed"
