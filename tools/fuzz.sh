@@ -86,22 +86,26 @@ if [ "$mode" = ci ]; then
   fi
 fi
 
-found=()
-for target in "${targets[@]}"; do
-  fuzzer="build-fuzz/${target}_fuzzer"
-  log="build-fuzz/$target.log"
+# fuzzOne TARGET: merges, or fuzzes TARGET as the mode says; what it has
+# to say goes to standard error, and its status says whether it found a
+# fault (1) or could not run (2).
+fuzzOne() {
+  local target=$1
+  local fuzzer="build-fuzz/${target}_fuzzer"
+  local log="build-fuzz/$target.log"
+  local dictionary=() kept=() run=() runs scratch seeds before
   dictionary=()
   [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
   kept=()
   [ -d "fuzz/regressions/$target" ] && kept=("fuzz/regressions/$target")
 
   if [ "$mode" = merge ]; then
-    [ -d "build-fuzz/corpus/$target" ] || { echo "merge $target: nothing grown in build-fuzz/corpus/$target" >&2; continue; }
+    [ -d "build-fuzz/corpus/$target" ] || { echo "merge $target: nothing grown in build-fuzz/corpus/$target" >&2; return 0; }
     before=$(find "fuzz/corpus/$target" -type f | wc -l)
     "$fuzzer" -set_cover_merge=1 "${common[@]}" "fuzz/corpus/$target" "build-fuzz/corpus/$target" >"$log" 2>&1 ||
-      { tail -n 30 "$log" >&2; echo "merge $target failed" >&2; exit 1; }
+      { tail -n 30 "$log" >&2; echo "merge $target failed" >&2; return 2; }
     echo "merge $target: $(($(find "fuzz/corpus/$target" -type f | wc -l) - before)) inputs added to fuzz/corpus/$target" >&2
-    continue
+    return 0
   fi
 
   if [ "$mode" = ci ]; then
@@ -127,14 +131,39 @@ for target in "${targets[@]}"; do
     tail -n 60 "$log" >&2
     echo "fuzz target $target found a fault (log: $log); the input is in build-fuzz/findings." >&2
     echo "Once mended, keep it in fuzz/regressions/$target/ under a name that says what it caught." >&2
-    [ "$mode" = long ] || exit 1
-    found+=("$target")
-    continue
+    return 1
   fi
   # What it ended with, "#30000 DONE cov: 1920 ft: 9243 corp: 793/300Kb",
   # the same on every run of one commit.
   grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | sed -E 's/[[:space:]]+(lim|exec\/s):.*//; s/[[:space:]]+/ /g; s/^/  /' >&2 || true
-done
+  return 0
+}
+
+# The repeatable runs are one process each and independent of one another,
+# so they run side by side (a few hundred MiB each); what each says is
+# printed in the targets' order once it has ended. Long fuzzing and merging
+# take one target at a time.
+found=()
+if [ "$mode" = ci ]; then
+  pids=()
+  for target in "${targets[@]}"; do
+    fuzzOne "$target" 2>"build-fuzz/$target.said" &
+    pids+=($!)
+  done
+  for i in "${!targets[@]}"; do
+    status=0
+    wait "${pids[$i]}" || status=$?
+    cat "build-fuzz/${targets[$i]}.said" >&2
+    [ "$status" -eq 0 ] || found+=("${targets[$i]}")
+  done
+else
+  for target in "${targets[@]}"; do
+    status=0
+    fuzzOne "$target" || status=$?
+    [ "$status" -ne 2 ] || exit 1
+    [ "$status" -eq 0 ] || found+=("$target")
+  done
+fi
 if [ ${#found[@]} -gt 0 ]; then
   echo "faults found by: ${found[*]}" >&2
   exit 1
