@@ -43,14 +43,14 @@ const CompanionProgram program{
                 "--seconds too, once at the end.\n"
                 "\n") +
         fieldsSourceHelp + "\n",
-    std::string("\n"
-                "On a terminal the table is redrawn as sentences arrive until the input ends,\n"
+    std::string("On a terminal the table is redrawn as sentences arrive until the input ends,\n"
                 "N seconds have passed, or Ctrl-C; Up, Down, PgUp, PgDn, Home and End scroll\n"
                 "it, and at the end it is printed whole. Otherwise it is printed once at the\n"
                 "end.\n"
                 "\n"
                 "Exit status: 0 at the end of the input or after N seconds, 1 when the source\n"
-                "cannot be opened or read, 2 for a wrong command line, ") +
+                "cannot be opened or read, 2 for a wrong command line or output that cannot\n"
+                "be written, ") +
         fieldsEndedStatus +
         "With --plan: 0 when every planned location (PHLV\n"
         "aside) has a value, 1 when one has none or the source fails, 2 for a plan\n"
@@ -64,15 +64,13 @@ constexpr double ageRefresh = 1.0;
 int wrongCommandLine(const std::string& message) { return kz417::wrongCommandLine(program, message); }
 
 // A failure on standard error, within 80 columns as every line printed.
-void tellFailure(const std::string& what) {
-  std::vector<std::string> lines;
-  appendFitted(lines, std::string(program.name) + ": " + what, 2, ' ');
-  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
-}
+void tellFailure(const std::string& what) { kz417::tellFailure(program, what); }
 
-void writeAll(const std::string& text) {
+// Standard output in one go; false, with the failure told, when it could
+// not be written.
+bool writeAll(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  return flushOutput(program);
 }
 
 // A SENTENCE word in upper case, without the '$' or '!' it may be typed
@@ -164,7 +162,6 @@ std::optional<FieldsOptions> readOptions(int argc, char** argv, int& finished) {
     finished = wrongCommandLine("no SOURCE given");
     return std::nullopt;
   }
-  options.source = operands.front();
   for (std::size_t word = 1; word < operands.size(); ++word) {
     if (options.planFile) {
       finished = wrongCommandLine("one SOURCE only with --plan, not '" + operands[word] + "'");
@@ -177,6 +174,17 @@ std::optional<FieldsOptions> readOptions(int argc, char** argv, int& finished) {
     }
     options.only.push_back(*named);
   }
+  const CompanionSource source = companionSource(operands.front(), "SOURCE");
+  if (!source.refusal.empty()) {
+    if (source.status == 2) {
+      finished = wrongCommandLine(source.refusal);
+    } else {
+      tellFailure(source.refusal);
+      finished = source.status;
+    }
+    return std::nullopt;
+  }
+  options.source = source.path;
   return options;
 }
 
@@ -228,14 +236,14 @@ class Listening {
   }
 
   // The whole of it at the end, as plain lines: on a terminal in place of
-  // the view, which shows only a window's worth.
-  void printAll() {
+  // the view, which shows only a window's worth. False when it could not
+  // be written.
+  bool printAll() {
     std::string text = live() ? block_.erase() : std::string();
     for (const std::string& line : lines()) text += line + "\n";
-    if (live())
-      terminal_->write(text);
-    else
-      writeAll(text);
+    if (!live()) return writeAll(text);
+    terminal_->write(text);
+    return true;
   }
 
   // The exit status once it has all been printed.
@@ -336,7 +344,7 @@ int run(int argc, char** argv) {
 
   Listening listening(*options, std::move(plan), std::get<ReceivingLine>(opened));
   listening.listen();
-  listening.printAll();
+  if (!listening.printAll()) return 2;
   return listening.status();
 }
 

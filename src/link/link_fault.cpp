@@ -17,16 +17,24 @@ std::string comOption(const LinkFault& fault) {
   return fault.portNumber > 0 ? "--com" + std::to_string(fault.portNumber) : "--com1 or --com2";
 }
 
+// How to name the right device: by the port's option, or where it was
+// named for no port (kz417-monitor's and kz417-fields' own word) another.
+std::string nameTheDevice(const LinkFault& fault) {
+  if (fault.portNumber == 0) return "name another serial device";
+  return "name the serial device with " + comOption(fault) + " DEVICE";
+}
+
 // Where a wrong device was named: how to name the right one.
 std::string nameAnother(const LinkFault& fault) {
-  return "Name the serial device with " + comOption(fault) +
-         " DEVICE; " + std::string(listPortsCommand) + " shows the serial devices present.";
+  std::string advice = nameTheDevice(fault);
+  advice[0] = 'N';
+  return advice + "; " + std::string(listPortsCommand) + " shows the serial devices present.";
 }
 
 // Where the device is not there: an adapter to plug in, or a wrong name.
 std::string plugInOrNameAnother(const LinkFault& fault) {
-  return "Plug the adapter in, or name the serial device with " + comOption(fault) +
-         " DEVICE; " + std::string(listPortsCommand) + " shows the serial devices present.";
+  return "Plug the adapter in, or " + nameTheDevice(fault) + "; " + std::string(listPortsCommand) +
+         " shows the serial devices present.";
 }
 
 // " (Permission denied)", or nothing when the system gave no reason.

@@ -27,9 +27,9 @@ const CompanionProgram program{
                 "been quiet for a while.\n"
                 "\n") +
         monitorDeviceHelp + "\n",
-    std::string("\n"
-                "Exit status: 0 at the end of the input or after N good downloads, 1 when the\n"
-                "device cannot be opened or read, 2 for a wrong command line, ") +
+    std::string("Exit status: 0 at the end of the input or after N good downloads, 1 when the\n"
+                "device cannot be opened or read, 2 for a wrong command line or output that\n"
+                "cannot be written, ") +
         monitorEndedStatus,
 };
 
@@ -108,7 +108,18 @@ std::optional<MonitorOptions> readOptions(int argc, char** argv, int& finished) 
     finished = wrongCommandLine(refusal);
     return std::nullopt;
   }
-  if (!options.pty) options.device = operands.front();
+  if (options.pty) return options;
+  const CompanionSource source = companionSource(operands.front(), "DEVICE");
+  if (!source.refusal.empty()) {
+    if (source.status == 2) {
+      finished = wrongCommandLine(source.refusal);
+    } else {
+      tellFailure(program, source.refusal);
+      finished = source.status;
+    }
+    return std::nullopt;
+  }
+  options.device = source.path;
   return options;
 }
 
@@ -138,7 +149,7 @@ int run(int argc, char** argv) {
                     ? ReceivingLine::openPseudoTerminal()
                     : ReceivingLine::open(options.device, static_cast<int>(lineRateBaud), "the download line");
   if (auto* failed = std::get_if<std::string>(&opened)) {
-    std::fprintf(stderr, "%s: %s\n", program.name, failed->c_str());
+    tellFailure(program, *failed);
     return 1;
   }
   ReceivingLine& line = std::get<ReceivingLine>(opened);
@@ -154,7 +165,7 @@ int run(int argc, char** argv) {
   }
   // Each line as soon as it is told, for whoever reads along through a
   // pipe (Windows' C library buffers a "line buffered" stream whole).
-  std::fflush(stdout);
+  if (!flushOutput(program)) return 2;
 
   FrameDecoder decoder(timing);
   long verdicts = 0;
@@ -185,16 +196,19 @@ int run(int argc, char** argv) {
         allGood = allGood && verdict.good();
       }
     }
-    std::fflush(stdout);
+    return flushOutput(program);
   };
-  while (open && stopSignal() == 0 && (downloads == 0 || verdicts < downloads)) {
+  bool written = true;
+  while (written && open && stopSignal() == 0 && (downloads == 0 || verdicts < downloads)) {
     open = line.receive(decoder, 100);
-    print();
+    written = print();
   }
+  // What could not be told is the end.
+  if (!written) return 2;
   decoder.finish();
-  print();
+  if (!print()) return 2;
   if (line.error()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, line.error()->c_str());
+    tellFailure(program, *line.error());
     return 1;
   }
   if (stopSignal() != 0) return 128 + stopSignal();

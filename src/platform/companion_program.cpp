@@ -3,18 +3,24 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
+#include "link/link_fault.h"
+#include "platform/serial_ports.h"
 #include "platform/termination.h"
 
 namespace kz417 {
 namespace {
 
 constexpr std::size_t helpColumn = 23;  // where each row's words begin
-constexpr std::size_t widest = 79;      // a --help line, within 80 columns
+constexpr std::size_t widest = 79;      // a line of --help or a message, within 80 columns
 
 // The option getopt_long stopped at: a long one as typed (getopt sets
 // optopt to its letter too), a short one by its letter.
@@ -33,8 +39,33 @@ std::vector<CompanionOption> withHelpAndVersion(const std::vector<CompanionOptio
   return all;
 }
 
-// "  -b, --baud RATE" and its words from the help column on, broken between
-// words (a parenthesis kept whole); an option too long for the column stands on a line of its own.
+// WORDS after START, broken between words (a parenthesis kept whole) within
+// 80 columns; each line after the first begins with INDENT blanks.
+std::string fitted(std::string line, const std::string& words, std::size_t indent) {
+  std::string text;
+  const std::size_t start = line.size();
+  std::size_t at = 0;
+  while (at < words.size()) {
+    // A word, or a parenthesis whole: "(default 0.003)" stays on one line.
+    std::size_t end = std::min(words.find(' ', at), words.size());
+    if (words[at] == '(' && words.substr(at, end - at).find(')') == std::string::npos)
+      end = std::min(words.find(' ', words.find(')', at)), words.size());
+    const std::string word = words.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    const bool holdsWord = line.size() > (text.empty() ? start : indent);
+    if (holdsWord && line.size() + 1 + word.size() > widest) {
+      text += line + "\n";
+      line = std::string(indent, ' ');
+    }
+    if (line.size() > (text.empty() ? start : indent)) line += ' ';
+    line += word;
+  }
+  return text + line + "\n";
+}
+
+// "  -b, --baud RATE" and its words from the help column on; an option too
+// long for the column stands on a line of its own.
 std::string optionRow(const CompanionOption& option) {
   std::string left = std::string("  -") + option.letter + ", --" + option.name;
   if (option.argument != nullptr) left += std::string(" ") + option.argument;
@@ -44,24 +75,26 @@ std::string optionRow(const CompanionOption& option) {
     left.clear();
   }
   left.resize(helpColumn, ' ');
-  std::string line = left;
+  return text + fitted(left, option.help, helpColumn);
+}
+
+// Paragraphs, apart by blank lines, each fitted anew: the platform's words
+// within them differ in length.
+std::string fittedParagraphs(const std::string& text) {
+  std::string result;
   std::size_t at = 0;
-  const std::string& words = option.help;
-  while (at < words.size()) {
-    // A word, or a parenthesis whole: "(default 0.003)" stays on one line.
-    std::size_t end = std::min(words.find(' ', at), words.size());
-    if (words[at] == '(' && words.substr(at, end - at).find(')') == std::string::npos)
-      end = std::min(words.find(' ', words.find(')', at)), words.size());
-    const std::string word = words.substr(at, end - at);
-    at = end + 1;
-    if (line.size() > helpColumn && line.size() + 1 + word.size() > widest) {
-      text += line + "\n";
-      line = std::string(helpColumn, ' ');
-    }
-    if (line.size() > helpColumn) line += ' ';
-    line += word;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find("\n\n", at), text.size());
+    std::string paragraph = text.substr(at, end - at);
+    std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+    if (paragraph.find_first_not_of(' ') == std::string::npos)
+      result += "\n";
+    else
+      result += fitted("", paragraph, 0);
+    if (end < text.size()) result += "\n";
+    at = end + 2;
   }
-  return text + line + "\n";
+  return result;
 }
 
 }  // namespace
@@ -69,13 +102,72 @@ std::string optionRow(const CompanionOption& option) {
 std::string companionUsage(const CompanionProgram& program, const std::vector<CompanionOption>& options) {
   std::string text = program.usageStart;
   for (const CompanionOption& option : withHelpAndVersion(options)) text += optionRow(option);
-  return text + program.usageEnd;
+  return text + "\n" + fittedParagraphs(program.usageEnd);
 }
 
 int wrongCommandLine(const CompanionProgram& program, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.name, message.c_str(),
-               program.name);
+  tellFailure(program, message);
+  std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
   return 2;
+}
+
+void tellFailure(const CompanionProgram& program, const std::string& what) {
+  std::string line = std::string(program.name) + ":";
+  bool holdsWord = false;  // a word of WHAT is on the line: it may break after it
+  const auto endLine = [&] {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    line = " ";
+    holdsWord = false;
+  };
+  std::size_t at = 0;
+  while (at < what.size()) {
+    // The text up to the next blank; a line end in WHAT ends a line too.
+    const std::size_t end = std::min(what.find_first_of(" \n", at), what.size());
+    const std::string word = what.substr(at, end - at);
+    if (holdsWord && line.size() + 1 + word.size() > widest) endLine();
+    line += " " + word;
+    holdsWord = true;
+    if (end < what.size() && what[end] == '\n') endLine();
+    at = end + 1;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool flushOutput(const CompanionProgram& program) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  const int error = errno;
+  // Told once: what follows would fail alike.
+  static bool told = false;
+  if (!told) tellFailure(program, std::string("cannot write to standard output: ") + std::strerror(error != 0 ? error : EIO));
+  told = true;
+  return false;
+}
+
+CompanionSource companionSource(const std::string& word, const std::string& operand) {
+  const auto opened = [](const std::string& path) { return CompanionSource{path, "", 0}; };
+  if (word == "-") return opened(word);
+  const NamedDevice meant = namedDevice(word);
+  // A path, or a name this platform opens as it is given (COM3).
+  if (meant.refusal.empty() && meant.device == word) return opened(word);
+  std::error_code error;
+  const bool fileHere = std::filesystem::exists(std::filesystem::symlink_status(word, error));
+  if (!meant.refusal.empty()) {
+    // COM3 in this folder is a file; another platform's path is no name.
+    if (fileHere && word.find_first_of("/\\") == std::string::npos) return opened(word);
+    return {"", operand + " '" + word + "': " + meant.refusal, 2};
+  }
+  const bool deviceThere = std::filesystem::exists(meant.device, error);
+  if (fileHere && deviceThere)
+    return {"", "'" + word + "' is both a file in this folder and the serial device " + meant.device + ": give ./" +
+                    word + " for the file or " + meant.device + " for the device", 2};
+  if (fileHere) return opened(word);
+  if (!deviceThere)
+    return {"", "There is no file " + word + " in this folder, and " +
+                    linkFaultText(LinkFault(LinkFaultKind::DeviceMissing, meant.device),
+                                  LinkFaultWording::ContinuingASentence),
+            1};
+  return opened(meant.device);
 }
 
 std::optional<int> readCompanionOptions(const CompanionProgram& program, const std::vector<CompanionOption>& options,
@@ -99,11 +191,11 @@ std::optional<int> readCompanionOptions(const CompanionProgram& program, const s
     if (found == '?') return wrongCommandLine(program, "unknown option '" + optionName(argv) + "'");
     if (found == 'h') {
       std::fputs(companionUsage(program, options).c_str(), stdout);
-      return 0;
+      return flushOutput(program) ? 0 : 2;
     }
     if (found == 'V') {
       std::printf("%s 1.0\n", program.name);
-      return 0;
+      return flushOutput(program) ? 0 : 2;
     }
     for (const CompanionOption& row : options) {
       if (row.letter != found) continue;

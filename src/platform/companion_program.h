@@ -26,15 +26,20 @@ struct CompanionOption {
 struct CompanionProgram {
   const char* name;         // "kz417-monitor": before each message, and in the version
   std::string usageStart;   // --help before the option rows, ending in a blank line
-  std::string usageEnd;     // and after them, beginning with one
+  std::string usageEnd;     // after them and a blank line: paragraphs apart by blank lines, fitted anew
 };
 
-// --help: the start, a row for each option and for -h and -V, the end.
+// --help: the start, a row for each option and for -h and -V, the end
+// fitted within 80 columns.
 std::string companionUsage(const CompanionProgram& program, const std::vector<CompanionOption>& options);
 
 // Prints "NAME: MESSAGE" and the hint to --help on standard error; 2, the
 // exit status of a wrong command line.
 int wrongCommandLine(const CompanionProgram& program, const std::string& message);
+
+// Prints "NAME: WHAT" on standard error, broken between words within 80
+// columns, each line after the first indented by two blanks.
+void tellFailure(const CompanionProgram& program, const std::string& what);
 
 // Reads the command line's options by the table; OPERANDS gets the words
 // that are none (options may come after them). Nothing when the program
@@ -42,6 +47,23 @@ int wrongCommandLine(const CompanionProgram& program, const std::string& message
 // (printed here), 2 after a wrong option or argument (told here).
 std::optional<int> readCompanionOptions(const CompanionProgram& program, const std::vector<CompanionOption>& options,
                                         int argc, char** argv, std::vector<std::string>& operands);
+
+// Standard output flushed; false, with the failure told on standard error
+// ("cannot write to standard output: No space left on device"), when what
+// was written to it could not be. A program ends with status 2 then.
+bool flushOutput(const CompanionProgram& program);
+
+// What the SOURCE or DEVICE word of a command line (OPERAND names which)
+// stands for: "-", a path as it stands, or a name alone, which is a file of
+// the current folder or, as kz417-download --com1 takes it, the platform's
+// serial device of that name (ttyUSB0: /dev/ttyUSB0). A name that could be
+// either is refused, and so is one that is neither.
+struct CompanionSource {
+  std::string path;     // what to open; empty when refused
+  std::string refusal;  // why the word names nothing to open
+  int status = 0;       // the refusal's exit status: 2 for a word of the wrong form, 1 for nothing there
+};
+CompanionSource companionSource(const std::string& word, const std::string& operand);
 
 // From here on SIGINT, SIGTERM and SIGHUP, or on Windows Ctrl-C, Ctrl-Break
 // and a closing window, only end the run (termination.h): stopSignal() then

@@ -16,8 +16,8 @@ extern const char* const monitorPtyHelp;
 // kz417-fields': what SOURCE is.
 extern const char* const fieldsSourceHelp;
 // The companions' statuses when ended from outside (a signal; on Windows
-// Ctrl-C, Ctrl-Break or the window closed), worded to follow each usage's
-// "2 for a wrong command line, " and to end its line.
+// Ctrl-C, Ctrl-Break or the window closed), worded to follow the other
+// statuses of each usage's paragraph, which is fitted anew around them.
 extern const char* const monitorEndedStatus;
 extern const char* const fieldsEndedStatus;
 

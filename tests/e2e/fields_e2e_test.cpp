@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/companion_messages.h"
 #include "e2e/device_line.h"
 #include "e2e/fields_recording.h"
 #include "e2e/fields_session.h"
@@ -24,14 +25,6 @@
 
 namespace kz417::testing {
 namespace {
-
-// A message as one line again: kz417-fields goes on behind two blanks
-// where a line would pass 80 columns.
-std::string unwrapped(std::string message) {
-  for (std::size_t at = message.find("\n  "); at != std::string::npos; at = message.find("\n  ", at))
-    message.replace(at, 3, " ");
-  return message;
-}
 
 struct Finished {
   std::optional<int> status;
@@ -128,6 +121,58 @@ TEST(FieldsRecording, WhatIsNamedOrPlannedIsKeptOnABusOfManyAddresses) {
   EXPECT_NE(checked.out.find("\n3 SDDBT 3       # 12.4        depth, metres\n"), std::string::npos) << checked.out;
 }
 
+// The program with its standard output on a full disk (/dev/full) and its
+// standard error on a pipe.
+Finished runToAFullDisk(const std::vector<std::string>& words) {
+  int err[2];
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  ChildSetup setup;
+  setup.output = full;
+  setup.error = err[1];
+  ChildProcess child(words, setup);
+  close(full);
+  close(err[1]);
+  Finished finished;
+  const auto deadline = std::chrono::steady_clock::now() + defaultTimeout;
+  pollfd error{err[0], POLLIN, 0};
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (poll(&error, 1, 50) <= 0) continue;
+    char bytes[4096];
+    const ssize_t count = read(err[0], bytes, sizeof bytes);
+    if (count <= 0) break;
+    finished.err.append(bytes, static_cast<std::size_t>(count));
+  }
+  close(err[0]);
+  if (const auto status = child.waitForExit(defaultTimeout)) finished.status = *status;
+  return finished;
+}
+
+// What cannot be written is told, never an end as if all went well.
+TEST(CompanionOutput, AFullDiskIsToldOnStandardErrorWithStatus2) {
+  TempDirectory directory;
+  const std::string path = directory.path() + "/bus.nmea";
+  std::ofstream(path, std::ios::binary) << recording();
+  const std::string plan = directory.path() + "/boat.txt";
+  std::ofstream(plan, std::ios::binary) << "3 SDDBT 3\n";
+  const std::vector<std::string> runs[] = {
+      {KZ417_FIELDS_BINARY, "--once", path},
+      {KZ417_FIELDS_BINARY, "--plan", plan, path},
+      {KZ417_FIELDS_BINARY, "--help"},
+      {KZ417_MONITOR_BINARY, path},
+      {KZ417_MONITOR_BINARY, "--quiet", path},
+  };
+  for (const auto& words : runs) {
+    std::string shown;
+    for (const std::string& word : words) shown += " " + word;
+    SCOPED_TRACE(shown);
+    const Finished finished = runToAFullDisk(words);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_NE(finished.err.find(": cannot write to standard output: No space left on device\n"), std::string::npos)
+        << finished.err;
+  }
+}
+
 struct CommandLineCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -152,6 +197,15 @@ const CommandLineCase commandLineCases[] = {
     {"NoSuchFile", {"/nonexistent/boat.nmea"}, 1,
      "kz417-fields: Cannot open /nonexistent/boat.nmea: No such file or directory\n"},
     {"ADirectory", {"/"}, 1, "kz417-fields: Cannot read /: Is a directory\n"},
+    // A name alone as kz417-download --com1 takes it, with its advice.
+    {"ABareNameIsTheDeviceUnderDev", {"--once", "null"}, 0, "# /dev/null: 0 sentences\n"},
+    {"ABareNameOfNoDevice", {"ttyKZ417"}, 1,
+     "kz417-fields: There is no file ttyKZ417 in this folder, and /dev/ttyKZ417 is not there. Plug the adapter in, "
+     "or name another serial device; kz417-download --list-ports shows the serial devices present.\n"},
+    {"AWindowsPortName", {"COM3"}, 2, "kz417-fields: SOURCE 'COM3': a Windows port name; on Linux a serial device is"},
+    {"ADevicePathNotThere", {"/dev/ttyKZ417"}, 1,
+     "kz417-fields: /dev/ttyKZ417 is not there (No such file or directory). Plug the adapter in, or name another "
+     "serial device; kz417-download --list-ports shows the serial devices present.\n"},
     {"Help", {"-h"}, 0, "Usage: kz417-fields [OPTION]... SOURCE [SENTENCE]...\n"},
     {"Version", {"--version"}, 0, "kz417-fields 1.0\n"},
 };
@@ -162,8 +216,9 @@ TEST_P(FieldsCommandLine, EndsWithItsStatusAndSaysWhy) {
   const CommandLineCase& c = GetParam();
   const Finished finished = runFields(c.arguments);
   EXPECT_EQ(finished.status, c.status);
-  const std::string& said = c.status == 0 ? finished.out : finished.err;
+  const std::string said = c.status == 0 ? finished.out : unwrapped(finished.err);
   EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  EXPECT_EQ(lineOver80Columns(finished.err), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FieldsCommandLine, ::testing::ValuesIn(commandLineCases),

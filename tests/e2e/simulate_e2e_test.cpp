@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/companion_messages.h"
 #include "e2e/monitor_report.h"
 #include "e2e/terminal_session.h"
 #include "support/pseudo_terminal_pair.h"
@@ -268,6 +269,10 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
       {{}, 2, ""},
       {{"--pty", "/dev/ttyS0"}, 2, ""},
       {{std::string(directory) + "/missing"}, 1, ""},
+      // A name alone as kz417-download --com1 takes it, with its advice.
+      {{"--quiet", "null"}, 0, "Listening on /dev/null\n"},
+      {{"ttyKZ417"}, 1, "", "kz417-monitor: There is no file ttyKZ417 in this folder, and /dev/ttyKZ417 is not"},
+      {{"COM3"}, 2, "", "kz417-monitor: DEVICE 'COM3': a Windows port name; on Linux a serial device is"},
       {{recording}, 0, "  frames: 10 of 10, consistent\n"},
       {{"--quiet", "--downloads", "1", recording}, 0,
        "  pauses: not judged: a recording carries no arrival times\n  damage: none\n  verdict: good\n"},
@@ -280,7 +285,8 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
     monitor.waitForOutput("\x04", 3s);  // reads to the end of the output
     EXPECT_EQ(monitor.waitForExit(), c.status) << monitor.output();
     EXPECT_NE(monitor.output().find(c.output), std::string::npos) << monitor.output();
-    EXPECT_NE(monitor.errors().find(c.errors), std::string::npos) << monitor.errors();
+    EXPECT_NE(unwrapped(monitor.errors()).find(c.errors), std::string::npos) << monitor.errors();
+    EXPECT_EQ(lineOver80Columns(monitor.errors()), "");
   }
   std::remove(recording.c_str());
   rmdir(directory);
@@ -297,7 +303,8 @@ TEST(Monitor, TheTerminalItRunsInIsNotTakenForTheLine) {
     options.stderrToPipe = true;
     TerminalSession session(options);
     EXPECT_EQ(session.waitForExit(), 1) << session.screenDump();
-    EXPECT_NE(session.stderrText().find(std::string(own) + " is the terminal this program runs in, not a serial device"),
+    EXPECT_NE(unwrapped(session.stderrText())
+                  .find(std::string(own) + " is the terminal this program runs in, not a serial device"),
               std::string::npos)
         << session.stderrText();
     EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()));

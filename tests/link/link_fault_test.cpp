@@ -58,6 +58,10 @@ const WordsCase wordsCases[] = {
      }(),
      "Cannot open /dev/ttyUSB0 (Permission denied). Only the superuser may open it: give the device to a group such "
      "as dialout."},
+    {"DeviceMissingNoPort", LinkFault(LinkFaultKind::DeviceMissing, "/dev/ttyUSB1"),
+     "/dev/ttyUSB1 is not there. Plug the adapter in, or name another serial device; " + listPorts},
+    {"NotSerialDeviceNoPort", LinkFault(LinkFaultKind::NotSerialDevice, "/dev/null"),
+     "/dev/null is not a serial device. Name another serial device; " + listPorts},
     {"InUse", LinkFault(LinkFaultKind::InUse, "/dev/ttyS1", 2),
      "/dev/ttyS1 is in use by another program. End that program, or choose another port."},
     {"NotSerialDevice", LinkFault(LinkFaultKind::NotSerialDevice, "/dev/null", 1),

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/companion_messages.h"
 #include "e2e/device_line.h"
 #include "e2e/fields_recording.h"
 #include "e2e/fields_session.h"
@@ -109,23 +110,39 @@ TEST(WindowsFields, ARecordingGivesTheLinesOfTheLinuxBuild) {
   expectLines(withoutCarriageReturns(run.output), recordingLines);
 }
 
-TEST(WindowsFields, WhatCannotBeReadIsRefusedWithWhy) {
+TEST(WindowsCompanions, WhatCannotBeReadIsRefusedWithWhyAndWhatToDo) {
   TempDirectory directory;
+  const std::string listPorts = ".\\kz417-download --list-ports shows the serial devices present.";
   const struct {
-    std::vector<std::string> arguments;
-    std::string said;
+    std::vector<std::string> command;
+    int status;
+    std::string said;  // the start of the output, its lines joined again
   } cases[] = {
-      {{"COM29"}, "kz417-fields: COM29 is not there"},
-      {{"Z:" + directory.path()}, "kz417-fields: Cannot read Z:" + directory.path() + ": it is a folder"},
-      {{"Z:" + directory.path() + "/missing.nmea"}, "kz417-fields: Cannot open Z:" + directory.path() + "/missing.nmea: "},
+      {{"kz417-fields.exe", "COM29"}, 1,
+       "kz417-fields: COM29 is not there (The system cannot find the file specified.). Plug the adapter in, or name "
+       "another serial device; " + listPorts},
+      {{"kz417-monitor.exe", "COM29"}, 1, "kz417-monitor: COM29 is not there ("},
+      {{"kz417-fields.exe", "Z:" + directory.path()}, 1,
+       "kz417-fields: Cannot read Z:" + directory.path() + ": it is a folder"},
+      {{"kz417-fields.exe", "Z:" + directory.path() + "/missing.nmea"}, 1,
+       "kz417-fields: Cannot open Z:" + directory.path() + "/missing.nmea: "},
+      // A Linux device's name, as kz417-download --com1 meets it here.
+      {{"kz417-fields.exe", "/dev/ttyUSB0"}, 2,
+       "kz417-fields: SOURCE '/dev/ttyUSB0': a Linux device name; on Windows a serial port is COM1, COM3 and so on "
+       "(.\\kz417-download --list-ports shows the COM ports present)\nTry 'kz417-fields --help'"},
+      {{"kz417-monitor.exe", "/dev/ttyUSB0"}, 2, "kz417-monitor: DEVICE '/dev/ttyUSB0': a Linux device name;"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
-    std::vector<std::string> command{windowsBuildFile("kz417-fields.exe")};
-    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    std::string shown;
+    for (const std::string& word : c.command) shown += " " + word;
+    SCOPED_TRACE(shown);
+    std::vector<std::string> command = c.command;
+    command.front() = windowsBuildFile(command.front());
     const WineResult run = runUnderWine(command, {});
-    EXPECT_EQ(run.exitStatus, 1) << run.output;
-    EXPECT_EQ(run.output.rfind(c.said, 0), 0u) << run.output;
+    EXPECT_EQ(run.exitStatus, c.status) << run.output;
+    const std::string output = withoutCarriageReturns(run.output);
+    EXPECT_EQ(unwrapped(output).rfind(c.said, 0), 0U) << output;
+    EXPECT_EQ(lineOver80Columns(output), "");
   }
 }
 

@@ -273,6 +273,13 @@ TEST(WindowsTool, CommandLine) {
       << help.output;
   EXPECT_EQ(help.output.find("Linux"), std::string::npos) << help.output;
 
+  // A Linux device's name is met with the names of this platform.
+  const WineResult linuxName = runUnderWine({windowsBuildFile("kz417-download.exe"), "--com1", "/dev/ttyUSB0"}, {});
+  EXPECT_EQ(linuxName.exitStatus, 2);
+  EXPECT_NE(linuxName.output.find("--com1 '/dev/ttyUSB0': a Linux device name; on Windows a serial port is COM1"),
+            std::string::npos)
+      << linuxName.output;
+
   // Started with no console at all, it says so and sends nothing.
   const WineResult noConsole = runUnderWine({windowsBuildFile("kz417-download.exe")}, {});
   EXPECT_EQ(noConsole.exitStatus, 1);

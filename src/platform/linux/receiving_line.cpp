@@ -87,8 +87,10 @@ std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& 
   system->fd = ::open(source.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (system->fd < 0) {
     const int error = errno;
-    // Who may open the device, in kz417-download's words.
-    if (error == EACCES || error == EPERM) return linkFaultText(deviceOpenFault(source, error));
+    // A device, and who may open any file, in kz417-download's words, with
+    // what to do; a recording as the system says it.
+    if (error == EACCES || error == EPERM || source.starts_with("/dev/"))
+      return linkFaultText(deviceOpenFault(source, error));
     return reason("Cannot open " + source, error);
   }
   const int fd = system->fd;
@@ -101,7 +103,7 @@ std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& 
   line.live_ = true;
   // Two readers of one device would each get part of the bytes.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return source + " is in use by another program";
+    if (errno == EWOULDBLOCK) return linkFaultText(LinkFault(LinkFaultKind::InUse, source));
     return reason("Cannot lock " + source, errno);
   }
   line.system_->locked = true;

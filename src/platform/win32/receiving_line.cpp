@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "link/link_fault.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/com_line_format.h"
 #include "platform/win32/serial_device.h"
@@ -181,11 +182,11 @@ std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& 
     if (system->handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       switch (comPortOpenFaultKind(error)) {
+        // In kz417-download's words, with what to do.
         case LinkFaultKind::DeviceMissing:
-          return source + " is not there (" + win32ErrorText(error) +
-                 "): the Device Manager shows the COM ports present, under \"Ports (COM & LPT)\"";
         case LinkFaultKind::InUse:
-          return source + " is in use by another program";
+          return linkFaultText(LinkFault(comPortOpenFaultKind(error), source, 0, static_cast<int>(error),
+                                         win32ErrorText(error)));
         default:
           return reason("Cannot open " + source, error);
       }

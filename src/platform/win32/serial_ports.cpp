@@ -166,7 +166,12 @@ std::string defaultPortDevice(int portNumber, const std::string& taken) {
 std::string shownDevice(const std::string& device) { return device.empty() ? "none" : device; }
 
 // "COM12" and "\\.\COM12" as they stand: the port's opening makes the
-// rest.
-NamedDevice namedDevice(const std::string& name) { return {name, ""}; }
+// rest. A Linux device's name is met with the names of this platform.
+NamedDevice namedDevice(const std::string& name) {
+  if (name.rfind("/dev/", 0) == 0)
+    return {"", "a Linux device name; on Windows a serial port is COM1, COM3 and so on "
+                "(.\\kz417-download --list-ports shows the COM ports present)"};
+  return {name, ""};
+}
 
 }  // namespace kz417
