@@ -53,6 +53,17 @@ std::string otherTalkers(const std::string& address, const FieldTable& table) {
   return "; the bus has " + joined(others, " and ");
 }
 
+// Longer addresses that begin with the planned one (PGRME and PGRMZ for
+// PGRM): the likely meaning of a proprietary address cut short.
+std::string longerAddresses(const std::string& address, const FieldTable& table) {
+  std::vector<std::string> longer;
+  for (const auto& [seen, entry] : table.entries())
+    if (seen.size() > address.size() && seen.starts_with(address)) longer.push_back(seen);
+  if (longer.empty()) return {};
+  return "; the bus has " + joined(longer, " and ") + (longer.size() == 1 ? ", which begins with " : ", which begin with ") +
+         address;
+}
+
 Answer transducerAnswer(const SentenceDefinition& planned, const AddressEntry& entry) {
   const TransducerKey* latest = nullptr;
   const TransducerReading* reading = nullptr;
@@ -94,7 +105,8 @@ Answer answerFor(const SentenceDefinition& planned, const FieldTable& table, con
   const auto found = table.entries().find(planned.address);
   if (found == table.entries().end()) {
     const std::string where = view.device ? "seen in " + secondsText(view.listened) + " s" : "in " + view.source;
-    return notOnTheBus("no " + planned.address + " sentence " + where + otherTalkers(planned.address, table));
+    return notOnTheBus("no " + planned.address + " sentence " + where + otherTalkers(planned.address, table) +
+                       longerAddresses(planned.address, table));
   }
   const AddressEntry& entry = found->second;
   if (const std::string refusal = entryRefusal(entry); !refusal.empty()) return {true, false, refusal};
@@ -120,7 +132,8 @@ Answer answerFor(const SentenceDefinition& planned, const FieldTable& table, con
 bool concernsPlan(const std::vector<SentenceDefinition>& plan, std::string_view address) {
   return std::any_of(plan.begin(), plan.end(), [&](const SentenceDefinition& planned) {
     const std::string_view wanted = planned.address;
-    return wanted == address || (hasTalker(wanted) && namesAddress(wanted.substr(2), address));
+    return wanted == address || (hasTalker(wanted) && namesAddress(wanted.substr(2), address)) ||
+           address.starts_with(wanted);
   });
 }
 
@@ -156,8 +169,9 @@ PlanCheck checkPlan(const std::vector<SentenceDefinition>& plan, const FieldTabl
     verdict += judged == 1 ? "the location judged has a value" : "every one of the " + std::to_string(judged) +
                                                                       " locations judged has a value";
   } else {
-    verdict += std::to_string(blank) + " of the " + std::to_string(judged) + " locations judged " +
-               (blank == 1 ? "has" : "have") + " no value: the display shows nothing there";
+    verdict += (judged == 1 ? std::string("the 1 location judged")
+                            : std::to_string(blank) + " of the " + std::to_string(judged) + " locations judged") +
+               (blank == 1 ? " has" : " have") + " no value: the display shows nothing there";
   }
   appendFitted(check.lines, verdict, commentIndent);
   check.lines.insert(check.lines.end(), answered.begin(), answered.end());

@@ -30,8 +30,9 @@ struct PlanCheck {
   bool everyValue = true;
 };
 
-// Whether the check looks at sentences of this address: a planned one, or
-// the same sentence type from another talker. A table of only these never
+// Whether the check looks at sentences of this address: a planned one, the
+// same sentence type from another talker, or a longer address that begins
+// with a planned one (PGRME for PGRM). A table of only these never
 // fills up with the rest of a busy bus.
 bool concernsPlan(const std::vector<SentenceDefinition>& plan, std::string_view address);
 

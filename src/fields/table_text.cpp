@@ -142,6 +142,19 @@ std::vector<std::string> tableLines(const FieldTable& table, const ReaderCounts&
   }
   appendFitted(lines, printableText(summary), commentIndent);
   if (const std::string noise = noiseLine(counts); !noise.empty()) lines.push_back(noise);
+  // Words that named nothing are said so, rather than left to an empty table.
+  const auto& entries = table.entries();
+  if (!view.only.empty() && std::none_of(entries.begin(), entries.end(), [&](const auto& entry) {
+        return shownIn(view, entry.first);
+      })) {
+    std::string words;
+    for (const std::string& word : view.only) words += (words.empty() ? "" : " or ") + word;
+    appendFitted(lines,
+                 printableText("# nothing " + std::string(view.showAge ? "has matched " : "matched ") + words +
+                               (view.showAge ? " yet" : "") +
+                               ": no sentence of this bus has that address (SDDBT) or sentence type (DBT)"),
+                 commentIndent);
+  }
   for (const auto& [address, entry] : table.entries()) {
     if (!shownIn(view, address)) continue;
     // Addresses, values, names and the reasons that quote them all come

@@ -277,6 +277,17 @@ TEST(TransducerGroups, ThreeGroupsAtCommaCounts2And6And10) {
   EXPECT_NE(lines[2].meaning.find("volts"), std::string::npos);
 }
 
+// A group of four empty fields is no transducer: the next group keeps its
+// own comma count.
+TEST(TransducerGroups, AnEmptyGroupGivesNoLine) {
+  const auto lines = linesOf({"$IIXDR,C,12.3,C,T1,,,,,P,1.01,B,P1"});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].definition, "IIXDR C 2");
+  EXPECT_EQ(lines[0].value, "12.3");
+  EXPECT_EQ(lines[1].definition, "IIXDR P 10");
+  EXPECT_EQ(lines[1].value, "1.01");
+}
+
 TEST(TransducerGroups, SentencesSentByTurnsKeepEachTransducer) {
   const auto lines = linesOf({"$IIXDR,P,1.01,B,BARO", "$IIXDR,C,19.5,C,AIR", "$IIXDR,P,1.02,B,BARO"});
   ASSERT_EQ(lines.size(), 2u);

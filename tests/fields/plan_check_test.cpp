@@ -30,7 +30,8 @@ std::string boatBus() {
          "\r\n" + withChecksum("WIMWV,045,R,10.2,N,A") + "\r\n" + "$IIMTW,12.0,C*00\r\n" + "$IIMTW,12.1,C*01\r\n" +
          withChecksum("IIVHW,,T,,M,5.2,N,,K") + "\r\n" + "!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*26\r\n" +
          withChecksum("PHLV,1,2,3") + "\r\n" + withChecksum("YXXDR,U,12.6,V,BATT1") + "\r\n" +
-         withChecksum("YXXDR,U,12.4,V,BATT2") + "\r\n";
+         withChecksum("YXXDR,U,12.4,V,BATT2") + "\r\n" + withChecksum("PGRME,15.0,M,45.0,M,25.0,M") + "\r\n" +
+         withChecksum("PGRMZ,93,f,3") + "\r\n" + withChecksum("PHLXA,1") + "\r\n";
 }
 
 PlanView tenSecondsOnADevice() { return PlanView{"boat.txt", "/dev/ttyUSB1", true, 10.0}; }
@@ -62,6 +63,16 @@ const PlanCase planCases[] = {
       "#                 has SDDBT"},
      false},
     {"CountBeyondTheLastField", "6 WIMWV 9", {"6 WIMWV 9       # not on this bus: WIMWV has 5 fields"}, false},
+    {"CountAtTheLastField", "3 SDDBT 6", {"3 SDDBT 6       # F           F: fathoms"}, true},
+    // A proprietary address is 4 characters; the bus's may be longer.
+    {"AProprietaryAddressThatLongerOnesBeginWith", "4 PGRM 1",
+     {"4 PGRM 1        # not on this bus: no PGRM sentence seen in 10.0 s; the bus has",
+      "#                 PGRME and PGRMZ, which begin with PGRM"},
+     false},
+    {"AProprietaryAddressThatOneBeginsWith", "4 PHLX 1",
+     {"4 PHLX 1        # not on this bus: no PHLX sentence seen in 10.0 s; the bus has",
+      "#                 PHLXA, which begins with PHLX"},
+     false},
     {"XdrTypeAbsent", "9 IIXDR U 2", {"9 IIXDR U 2     # not on this bus: IIXDR carries C and P, no U"}, false},
     {"XdrTypeAtAnotherCount", "9 IIXDR P 2",
      {"9 IIXDR P 2     # not on this bus: IIXDR carries P at comma count 6, not 2"}, false},
@@ -109,7 +120,7 @@ TEST(PlanCheck, LocationsInTheirOrderUnderTheSourceAndTheVerdict) {
   const PlanCheck check = checkPlan(planOf("# the first boat\n6 WIMWV 3\n3 SDDBT 3\r\n10 PHLV 6\n1 IIMTW 1\n"), table, counts,
                                     tenSecondsOnADevice());
   EXPECT_EQ(check.lines, (std::vector<std::string>{
-                             "# boat.txt on /dev/ttyUSB1: 10 sentences",
+                             "# boat.txt on /dev/ttyUSB1: 13 sentences",
                              "# 1 of the 3 locations judged has no value: the display shows nothing there",
                              "1 IIMTW 1       # no value: IIMTW came 2 times, each with a wrong checksum",
                              "3 SDDBT 3       # 12.4        depth, metres",
@@ -120,6 +131,10 @@ TEST(PlanCheck, LocationsInTheirOrderUnderTheSourceAndTheVerdict) {
   const PlanCheck good = checkPlan(planOf("6 WIMWV 3\n3 SDDBT 3\n10 PHLV 6\n"), table, counts, tenSecondsOnADevice());
   EXPECT_EQ(good.lines[1], "# every one of the 2 locations judged has a value");
   EXPECT_TRUE(good.everyValue);
+  const PlanCheck one = checkPlan(planOf("6 WIMWV 9\n"), table, counts, tenSecondsOnADevice());
+  EXPECT_EQ(one.lines[1], "# the 1 location judged has no value: the display shows nothing there");
+  const PlanCheck oneGood = checkPlan(planOf("6 WIMWV 3\n"), table, counts, tenSecondsOnADevice());
+  EXPECT_EQ(oneGood.lines[1], "# the location judged has a value");
 }
 
 // A value with a wrong checksum may be damaged, and the display passes it
@@ -129,6 +144,14 @@ TEST(PlanCheck, AWrongChecksumNeverGivesAValue) {
   const FieldTable table = tableOf(withChecksum("IIMTW,11.0,C") + "\r\n$IIMTW,12.0,C*00\r\n", counts);
   const PlanCheck check = checkPlan(planOf("2 IIMTW 1\n"), table, counts, tenSecondsOnADevice());
   EXPECT_EQ(check.lines.back(), "2 IIMTW 1       # 11.0        water temperature");
+}
+
+// What the program keeps of a busy bus for the check: what an answer above
+// may name.
+TEST(PlanCheck, ConcernsThePlannedAddressesOtherTalkersAndLongerAddresses) {
+  const auto plan = planOf("3 SDDBT 3\n4 PGRM 1\n");
+  for (const char* kept : {"SDDBT", "IIDBT", "PGRM", "PGRME", "PGRMZ"}) EXPECT_TRUE(concernsPlan(plan, kept)) << kept;
+  for (const char* left : {"SDDPT", "PGRN", "PGR", "GPRMC"}) EXPECT_FALSE(concernsPlan(plan, left)) << left;
 }
 
 TEST(PlanCheck, ARecordingIsNamedWhereADeviceIsTimed) {

@@ -238,6 +238,30 @@ TEST(TableText, OnlyTheAddressesAndSentenceTypesNamed) {
   EXPECT_EQ(headings, (std::vector<std::string>{"IIDBT", "SDDBT", "WIMWV"})) << dump(lines);
 }
 
+// A word that names nothing on the bus (XDRR for XDR) is told, not left to
+// an empty table.
+TEST(TableText, SaysWhenNothingMatchedTheWordsNamed) {
+  const std::string bus = "$SDDBT,40.7,f,12.4,M\r\n$IIXDR,C,19.5,C,AIR\r\n";
+  SentenceReader reader;
+  FieldTable table;
+  reader.feed(bus);
+  TableView view{"bus.nmea", false, 0, {"XDRR"}};
+  for (const ReadSentence& sentence : reader.take())
+    if (shownIn(view, sentence.address)) table.add(sentence, 2.0);
+  EXPECT_EQ(tableLines(table, reader.counts(), view),
+            (std::vector<std::string>{"# bus.nmea: 2 sentences; only XDRR shown",
+                                      "# nothing matched XDRR: no sentence of this bus has that address (SDDBT) or",
+                                      "#   sentence type (DBT)"}));
+  // On a device, until one comes.
+  view.showAge = true;
+  view.only = {"XDRR", "GPXYZ"};
+  EXPECT_EQ(tableLines(table, reader.counts(), view)[1],
+            "# nothing has matched XDRR or GPXYZ yet: no sentence of this bus has that");
+  // A word that matched: no such line.
+  view.only = {"XDR"};
+  for (const std::string& line : linesAfter(bus, view)) EXPECT_EQ(line.find("nothing"), std::string::npos) << line;
+}
+
 // What the table did not take as values, it says: lines cut short, and the
 // addresses beyond those it keeps.
 TEST(TableText, SaysWhatWasCutShortAndWhatWasNotKept) {
