@@ -176,12 +176,7 @@ std::optional<FieldsOptions> readOptions(int argc, char** argv, int& finished) {
   }
   const CompanionSource source = companionSource(operands.front(), "SOURCE");
   if (!source.refusal.empty()) {
-    if (source.status == 2) {
-      finished = wrongCommandLine(source.refusal);
-    } else {
-      tellFailure(source.refusal);
-      finished = source.status;
-    }
+    finished = tellRefusal(program, source);
     return std::nullopt;
   }
   options.source = source.path;

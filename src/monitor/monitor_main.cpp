@@ -111,12 +111,7 @@ std::optional<MonitorOptions> readOptions(int argc, char** argv, int& finished) 
   if (options.pty) return options;
   const CompanionSource source = companionSource(operands.front(), "DEVICE");
   if (!source.refusal.empty()) {
-    if (source.status == 2) {
-      finished = wrongCommandLine(source.refusal);
-    } else {
-      tellFailure(program, source.refusal);
-      finished = source.status;
-    }
+    finished = tellRefusal(program, source);
     return std::nullopt;
   }
   options.device = source.path;

@@ -207,6 +207,12 @@ std::optional<int> readCompanionOptions(const CompanionProgram& program, const s
   return std::nullopt;
 }
 
+int tellRefusal(const CompanionProgram& program, const CompanionSource& source) {
+  if (source.status == 2) return wrongCommandLine(program, source.refusal);
+  tellFailure(program, source.refusal);
+  return source.status;
+}
+
 void catchStopSignals() {
   installTerminationHandlers();
   // Nothing is typed into the companions: Ctrl-C and Ctrl-Break end them.

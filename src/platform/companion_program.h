@@ -64,6 +64,9 @@ struct CompanionSource {
   int status = 0;       // the refusal's exit status: 2 for a word of the wrong form, 1 for nothing there
 };
 CompanionSource companionSource(const std::string& word, const std::string& operand);
+// A refused source told on standard error, with the hint to --help for a
+// word of the wrong form; its status.
+int tellRefusal(const CompanionProgram& program, const CompanionSource& source);
 
 // From here on SIGINT, SIGTERM and SIGHUP, or on Windows Ctrl-C, Ctrl-Break
 // and a closing window, only end the run (termination.h): stopSignal() then
