@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -117,11 +118,11 @@ TEST(WindowsCompanions, WhatCannotBeReadIsRefusedWithWhyAndWhatToDo) {
     std::vector<std::string> command;
     int status;
     std::string said;  // the start of the output, its lines joined again
+    std::string alsoSaid{};  // and a piece of it further on
   } cases[] = {
-      {{"kz417-fields.exe", "COM29"}, 1,
-       "kz417-fields: COM29 is not there (The system cannot find the file specified.). Plug the adapter in, or name "
-       "another serial device; " + listPorts},
-      {{"kz417-monitor.exe", "COM29"}, 1, "kz417-monitor: COM29 is not there ("},
+      {{"kz417-fields.exe", "COM29"}, 1, "kz417-fields: COM29 is not there (",
+       "). Plug the adapter in, or name another serial device; " + listPorts},
+      {{"kz417-monitor.exe", "COM29"}, 1, "kz417-monitor: COM29 is not there (", "Plug the adapter in"},
       {{"kz417-fields.exe", "Z:" + directory.path()}, 1,
        "kz417-fields: Cannot read Z:" + directory.path() + ": it is a folder"},
       {{"kz417-fields.exe", "Z:" + directory.path() + "/missing.nmea"}, 1,
@@ -142,6 +143,7 @@ TEST(WindowsCompanions, WhatCannotBeReadIsRefusedWithWhyAndWhatToDo) {
     EXPECT_EQ(run.exitStatus, c.status) << run.output;
     const std::string output = withoutCarriageReturns(run.output);
     EXPECT_EQ(unwrapped(output).rfind(c.said, 0), 0U) << output;
+    EXPECT_NE(unwrapped(output).find(c.alsoSaid), std::string::npos) << output;
     EXPECT_EQ(lineOver80Columns(output), "");
   }
 }
@@ -372,17 +374,20 @@ TEST(WindowsCompanions, HelpGivesTheStatusesOfCtrlCAndTheClosedWindow) {
     const char* program;
     std::string ending;
   } cases[] = {
-      {"kz417-monitor.exe",
-       "downloads was not good, 130 when ended by Ctrl-C or Ctrl-Break, 129 when\nthe window was closed.\n"},
+      {"kz417-monitor.exe", "downloads was not good, 130 when ended by Ctrl-C or Ctrl-Break, 129 when the window was "
+                            "closed. "},
       {"kz417-fields.exe",
-       "2 for a wrong command line, 130 when ended by Ctrl-C\nor Ctrl-Break, 129 when the window was closed.\n"
-       "With --plan: 0 when"},
+       "2 for a wrong command line or output that cannot be written, 130 when ended by Ctrl-C or Ctrl-Break, 129 "
+       "when the window was closed. With --plan: 0 when"},
   };
   for (const auto& c : cases) {
     const WineResult help = runUnderWine({windowsBuildFile(c.program), "--help"}, {});
     EXPECT_EQ(help.exitStatus, 0) << c.program;
     const std::string text = withoutCarriageReturns(help.output);
-    EXPECT_NE(text.find(c.ending), std::string::npos) << c.program << "\n" << text;
+    // The paragraph's words, wherever its lines break.
+    std::string words = text;
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    EXPECT_NE(words.find(c.ending), std::string::npos) << c.program << "\n" << text;
     EXPECT_EQ(text.find("128+N"), std::string::npos) << c.program << "\n" << text;
   }
 }
