@@ -90,6 +90,9 @@ std::variant<std::vector<SentenceDefinition>, std::string> readPlan(const std::s
   const TextFileRead plan = readTextFile(path, largestPlanSize);
   if (!plan.read()) return plan.problem;
   DefinitionList list = readPlanText(plan.text, path);
+  // A record's lines left out as cut short are said, as kz417-download says
+  // them: nothing of a plan is passed over without a word.
+  for (const std::string& note : list.notes) tellFailure(note);
   if (!list.refusal.empty()) return list.refusal;
   if (list.definitions.empty()) return path + " holds no definition to check";
   return std::move(list.definitions);

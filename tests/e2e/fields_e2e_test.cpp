@@ -512,6 +512,24 @@ TEST_P(FieldsPlan, EndsWithTheStatusOfTheCheck) {
 INSTANTIATE_TEST_SUITE_P(Statuses, FieldsPlan, ::testing::ValuesIn(planStatusCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A record checked as a plan: what kz417-download's reader leaves out as cut
+// short is said on standard error, as kz417-download --plan says it.
+TEST(FieldsPlanE2E, ARecordsLinesCutShortAreNamedOnStandardError) {
+  TempDirectory directory;
+  const std::string bus = directory.path() + "/boat.nmea";
+  std::ofstream(bus, std::ios::binary) << recording();
+  const std::string record = directory.path() + "/boat1.txt";
+  std::ofstream(record, std::ios::binary) << "3 SDDBT 3\n# 2026-12-23T09:00:00+01:00  COM1 (/dev/ttyUSB0)  good\n"
+                                             "# 5 IIX   (a line cut short, kept as a comment)\n"
+                                             "6 WIMWV 2\n# 2026-12-23T09:0";
+  const Finished finished = runFields({"--plan", record, bus});
+  EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+  EXPECT_NE(finished.out.find("3 SDDBT 3       # 12.5"), std::string::npos) << finished.out;
+  EXPECT_EQ(finished.out.find("WIMWV"), std::string::npos) << "the entry cut short is not checked\n" << finished.out;
+  EXPECT_EQ(unwrapped(finished.err), "kz417-fields: " + record + ":3: left out, a line cut short: 5 IIX\n"
+                                     "kz417-fields: " + record + ":4: left out, an entry cut short in its comment: 6 WIMWV 2\n");
+}
+
 // Live on a terminal: the check redrawn in place as the bus talks, Ctrl-C
 // ends it with its own status and prints it whole.
 TEST(FieldsPlanOnADevice, TheCheckIsRedrawnAsTheBusTalksAndCtrlCEndsItWithItsStatus) {
