@@ -118,7 +118,7 @@ NamedDevice namedDevice(const std::string& name) {
                            upper.find_first_not_of("0123456789", 3) == std::string::npos;
   if (windowsName || name.rfind("\\\\.\\", 0) == 0)
     return {"", "a Windows port name; on Linux a serial device is ttyS0, ttyUSB0, ttyACM0 or a /dev/serial/by-id/ "
-                "name (kz417-download --list-ports shows the serial devices present)"};
+                "name (" + std::string(listPortsCommand) + " shows the serial devices present)"};
   return {"/dev/" + name, ""};
 }
 
