@@ -1,4 +1,4 @@
-# Cross-compiling kz417-download.exe for Windows 10 (1809 and later) on
+# Cross-compiling kz417-download.exe for Windows 10 (1903 and later) on
 # x86-64 with Debian's mingw-w64, posix threads flavour:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,4 +1,4 @@
-# kz417-download.exe for Windows 10 (1809 and later) on x86-64: the core and
+# kz417-download.exe for Windows 10 (1903 and later) on x86-64: the core and
 # the application as on Linux, with the Win32 console, COM ports and the
 # performance counter in src/platform/win32/. Included from the top-level CMakeLists.txt.
 # The Win32 adapters (src/platform/win32/, the twins of src/platform/linux/)
@@ -15,9 +15,10 @@ target_link_libraries(kz417_platform PUBLIC kz417_core setupapi advapi32)
 target_link_libraries(kz417_core PUBLIC kz417_platform)
 
 # A program as Windows shows one: stripped of its debug sections (half its
-# size), its header dated by nothing but the source, with a version resource (Explorer's Properties, Details) and an
-# application manifest (the user's own rights, Windows 10 and 11, UTF-8 as
-# its code page), and its console output in UTF-8. One call for each .exe:
+# size), its header dated by nothing but the source, with a version
+# resource (Explorer's Properties, Details) and an application manifest
+# (the user's own rights, Windows 10 and 11, UTF-8 as its code page), and
+# its console output in UTF-8. One call for each .exe:
 #   kz417_windows_program(kz417-download "Stores an NMEA 0183 sentence definition in a KZ-417 display")
 enable_language(RC)
 function(kz417_windows_program target description)
@@ -30,7 +31,9 @@ function(kz417_windows_program target description)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${CMAKE_BINARY_DIR}/resources/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/resources/${target}.rc ${utf8_console_output})
   # No link time in the header, so two builds of one commit are the same
-  # bytes; and Windows 10 as the system it needs, as README-Windows.txt says.
+  # bytes; and Windows 10 as the system it needs. The header holds no build
+  # number: 1903, which the manifest's UTF-8 code page needs and
+  # README-Windows.txt names, is the manifest's to say.
   target_link_options(${target} PRIVATE -s -Wl,--no-insert-timestamp -Wl,--major-subsystem-version,10
     -Wl,--minor-subsystem-version,0 -Wl,--major-os-version,10 -Wl,--minor-os-version,0)
 endfunction()
