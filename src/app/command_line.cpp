@@ -235,7 +235,7 @@ std::string usageText() {
   return text;
 }
 
-std::string versionText() { return std::string(programName) + " 1.0\n"; }
+std::string versionText() { return std::string(programName) + " " + programVersion + "\n"; }
 
 std::string usageHint() { return "Try '" + std::string(programName) + " --help' for more information."; }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/program_names.h"
 #include "console/screen_console.h"
 
 namespace kz417 {
@@ -16,7 +17,7 @@ void drawFrame(ScreenConsole& screen, std::string_view statusNotice) {
   screen.setColour(colourWhite, colourBlue);
   screen.writeText("KZ-417 NMEA Sentence Download");
   screen.writeBlanks(40);
-  screen.writeText("Version 1.0");
+  screen.writeText("Version " + std::string(programVersion));
 
   screen.moveCursor(2, 1);
   screen.setColour(colourGrey, colourBlack);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/program_names.h"
 #include "link/link_fault.h"
 #include "platform/serial_ports.h"
 #include "platform/termination.h"
@@ -194,7 +195,7 @@ std::optional<int> readCompanionOptions(const CompanionProgram& program, const s
       return flushOutput(program) ? 0 : 2;
     }
     if (found == 'V') {
-      std::printf("%s 1.0\n", program.name);
+      std::printf("%s %s\n", program.name, programVersion);
       return flushOutput(program) ? 0 : 2;
     }
     for (const CompanionOption& row : options) {

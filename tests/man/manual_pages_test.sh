@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The manual pages as man shows them on an 80-column terminal: each example
-# command on one line as written, no line wider than the terminal, and SEE
-# ALSO naming the other two programs.
-# Argument: the folder of the pages.
+# command on one line as written, no line wider than the terminal, SEE ALSO
+# naming the other two programs, and the version the programs print.
+# Arguments: the folder of the pages, the project's version.
 set -uo pipefail
 pages=$1
+version=$2
 programs=(kz417-download kz417-monitor kz417-fields)
 failures=0
 
@@ -30,6 +31,13 @@ for program in "${programs[@]}"; do
   done < <(sed -n '/^\.SH EXAMPLES/,/^\.SH SEE/p' "$page" |
            awk '(previous == ".TP" || previous == ".nf") && /^\.B kz417-/ { print substr($0, 4) } { previous = $0 }' |
            sed -e 's/\\-/-/g' -e 's/\\%//g' -e 's/\\e/\\/g')
+
+  # The page's footer, and what --version prints where the page says it.
+  grep -qE "^\.TH [A-Z0-9-]+ 1 \"[0-9]+\" \"kz417-download ${version//./\\.}\"" "$page" ||
+    fail "$program: the .TH line does not name kz417-download $version"
+  while IFS= read -r said; do
+    [[ $said == ".B $program $version" ]] || fail "$program: --version is said to print '${said#.B }', not '$program $version'"
+  done < <(sed -n '/^\.BR \\-V ", " \\-\\-version/,/^\.TP\|^\.SH/p' "$page" | grep "^\.B $program ")
 
   see_also=$(sed -n '/^SEE ALSO/,/^[^ ]/p' <<<"$shown")
   for other in "${programs[@]}"; do
