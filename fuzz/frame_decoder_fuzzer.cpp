@@ -10,6 +10,7 @@
 
 #include "fuzz_keys.h"
 #include "link/download_frame.h"
+#include "link/decoder_report.h"
 #include "link/frame_decoder.h"
 #include "byte_source.h"
 

@@ -9,6 +9,7 @@
 #include "console/run_ended.h"
 #include "download/definition_download.h"
 #include "link/device_uart.h"
+#include "link/download_frame.h"
 #include "plan/definition_sender.h"
 #include "plan/frame_listing.h"
 #include "platform/serial_ports.h"
@@ -24,7 +25,7 @@ class StandardErrorProgress : public SendProgress {
   StandardErrorProgress(std::string port, bool terminal) : port_(std::move(port)), terminal_(terminal) {}
 
   void frameSent(const SentenceDefinition& definition, int frameNumber) override {
-    const std::string line = definitionLine(definition) + ": frame " + std::to_string(frameNumber) + " of 10";
+    const std::string line = definitionLine(definition) + ": frame " + std::to_string(frameNumber) + " of " + std::to_string(framesPerDownload);
     // On a terminal one line counts up; a log gets a line a frame.
     if (terminal_) {
       std::fprintf(stderr, "\r%s", line.c_str());

@@ -1,5 +1,6 @@
 // The download frame, its check bytes, its ten repetitions and its pacing.
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,12 @@ std::int16_t checkByte(const Payload& payload) {
 
 std::int16_t repeatCheckByte(std::int16_t check, std::int16_t slotTerm) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(check) ^ static_cast<std::uint16_t>(slotTerm));
+}
+
+std::string hexByte(std::uint8_t byte) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", byte);
+  return text;
 }
 
 DownloadFrame buildDownloadFrame(int frameNumber, std::int16_t slotCharacter, std::int16_t slotTerm,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "link/link_fault.h"
 #include "sentence/payload.h"
@@ -40,6 +41,9 @@ using DownloadFrame = std::array<std::uint8_t, downloadFrameLength>;
 
 std::int16_t checkByte(const Payload& payload);
 std::int16_t repeatCheckByte(std::int16_t check, std::int16_t slotTerm);
+
+// A frame's byte as reports write it: "7E".
+std::string hexByte(std::uint8_t byte);
 
 // Frame 1 to 10 of a download, as it goes on the line. Throws
 // std::logic_error for a slot character or payload value outside 0 to 255.

@@ -1,12 +1,10 @@
 #include "link/frame_decoder.h"
 
-#include "console/cp437.h"
 #include "link/download_frame.h"
+#include "sentence/payload_meaning.h"
 #include "sentence/sentence_definition.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -28,87 +26,10 @@ FramePayload payloadOf(const std::uint8_t* bytes) {
   return payload;
 }
 
-std::string hexByte(std::uint8_t byte) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", byte);
-  return text;
-}
-
-// " 24": a byte as the frame lines list them.
-std::string spacedHex(std::uint8_t byte) {
-  char text[5];
-  std::snprintf(text, sizeof text, " %02X", byte);
-  return text;
-}
-
-std::string codeOf(std::uint8_t byte) {
-  char text[5];
-  std::snprintf(text, sizeof text, "\\x%02X", byte);
-  return text;
-}
-
-std::string seconds(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f s", value);
-  return text;
-}
-
-// A character as the operator typed it: the keyboard's code page 437 code,
-// its glyph in UTF-8 as a record writes it. A code that shows nothing
-// readable (a control code, 255's no-break blank) is shown by its code.
-std::string character(std::uint8_t byte) {
-  if (byte >= 0x20 && byte < 0x7F) return std::string(1, static_cast<char>(byte));
-  if (byte >= 0x7F && byte != 0xFF) return utf8Of(cp437Glyph(byte));
-  return codeOf(byte);
-}
-
-std::string addressText(const std::uint8_t* bytes, int length) {
-  std::string text = "$";
-  for (int i = 0; i < length; ++i) text += character(bytes[i]);
-  return text;
-}
+// " 24": a byte as the damage lists a frame's bytes.
+std::string spacedHex(std::uint8_t byte) { return " " + hexByte(byte); }
 
 }  // namespace
-
-std::string describeDefinition(int slot, const FramePayload& p) {
-  std::string text = "memory location " + std::to_string(slot) + ", address field ";
-  // Payload bytes 1 to 4 or 5 are the address as typed, so its kind is the
-  // kind the tool gave it.
-  int length = p[0] == 'P' ? 4 : 5;
-  std::string address(p.begin(), p.begin() + length);
-  text += addressText(p.data(), length);
-  switch (classifyAddress(address)) {
-    case SentenceKind::ProductSentence:
-      text += " (product sentence), ";
-      for (const ProductCodeRow& row : productCodeTable) {
-        if (row.productBytes[0] == p[4] && row.productBytes[1] == p[5] && row.productBytes[2] == p[6]) {
-          std::string_view value = row.rowText.substr(row.rowText.find('.') + 1);
-          value.remove_prefix(value.find_first_not_of(' '));
-          return text + "product code " + std::string(row.code) + " (" + std::string(value) + ")";
-        }
-      }
-      return text + "bytes 5 to 7 (" + std::to_string(p[4]) + ", " + std::to_string(p[5]) + ", " +
-             std::to_string(p[6]) + ") match no product code";
-    case SentenceKind::ProprietarySentence:
-      // The comma count goes out three times: as itself twice and as n + 48.
-      text += " (proprietary sentence), comma count " + std::to_string(p[4]);
-      if (p[5] != p[4] || p[6] != static_cast<std::uint8_t>(p[4] + 48)) {
-        text += "; bytes 5 to 7 (" + std::to_string(p[4]) + ", " + std::to_string(p[5]) + ", " +
-                std::to_string(p[6]) + ") do not agree on it";
-      }
-      return text;
-    case SentenceKind::TransducerSentence:
-      return text + " (XDR sentence), transducer type " + character(p[5]) + ", comma count " +
-             std::to_string(static_cast<std::uint8_t>(p[6] - 48));
-    case SentenceKind::StandardSentence:
-      break;
-  }
-  text += " (standard sentence), comma count " + std::to_string(p[5]);
-  if (p[6] != static_cast<std::uint8_t>(p[5] + 48)) {
-    text += "; bytes 6 and 7 (" + std::to_string(p[5]) + ", " + std::to_string(p[6]) + ") do not agree on it";
-  }
-  return text;
-}
 
 FrameDecoder::FrameDecoder(DecoderTiming timing) : timing_(timing) {}
 
@@ -117,6 +38,10 @@ void FrameDecoder::feed(std::uint8_t byte, double time) {
   std::optional<double> previous = lastArrival_;
   lastArrival_ = time;
   push({byte, time, arrivals_++}, previous);
+}
+
+void FrameDecoder::feedRead(std::string_view bytes, double time) {
+  for (const char byte : bytes) feed(static_cast<std::uint8_t>(byte), time);
 }
 
 void FrameDecoder::quiet(double now) {
@@ -312,8 +237,9 @@ void FrameDecoder::cutShort(std::size_t length) {
   std::string where = counted ? "download " + std::to_string(open_->verdict.download) + " frame " +
                                     std::to_string(open_->verdict.framesSeen + open_->missedFirst + 1) + ": "
                               : "";
-  std::string what = length == downloadFrameLength - 1 ? "a byte missing, 9 of 10 bytes:"
-                                               : "cut short after " + std::to_string(length) + " of 10 bytes:";
+  const std::string frameBytes = std::to_string(downloadFrameLength);
+  std::string what = length == downloadFrameLength - 1 ? "a byte missing, " + std::to_string(length) + " of " + frameBytes + " bytes:"
+                                               : "cut short after " + std::to_string(length) + " of " + frameBytes + " bytes:";
   double time = frame_.front().time;
   if (counted) {
     ++open_->verdict.framesSeen;
@@ -387,114 +313,6 @@ void FrameDecoder::closeDownload() {
     }
   }
   events_.push_back(std::move(verdict));
-}
-
-std::string fitLine(std::string_view line, std::size_t indent) {
-  std::string text;
-  while (line.size() > reportLineWidth) {
-    // Where the line reads best broken: between two fields (two blanks),
-    // after a comma, colon or semicolon, or else at a blank.
-    const std::string_view head = line.substr(0, reportLineWidth + 1);
-    std::size_t cut = head.rfind("  ");
-    std::size_t resume = cut + 2;
-    if (cut == std::string_view::npos || cut <= indent) {
-      cut = std::string_view::npos;
-      for (std::size_t p = head.size() - 1; p > indent; --p) {
-        if (head[p] == ' ' && (head[p - 1] == ',' || head[p - 1] == ':' || head[p - 1] == ';')) {
-          cut = p;
-          break;
-        }
-      }
-      if (cut == std::string_view::npos) cut = head.rfind(' ');
-      if (cut == std::string_view::npos || cut <= indent) break;  // one word longer than a line
-      resume = cut + 1;
-    }
-    text.append(line.substr(0, cut));
-    text += '\n';
-    text.append(indent, ' ');
-    line.remove_prefix(resume);
-  }
-  text.append(line);
-  return text;
-}
-
-std::string describeFrame(const DecodedFrame& frame) {
-  const std::string time = seconds(frame.time);
-  std::string text = time + "  download " + std::to_string(frame.download) + " frame " +
-                     std::to_string(frame.position) + ":";
-  text += spacedHex(frameStart) + spacedHex(static_cast<std::uint8_t>(slotCharacterOf(frame.slot)));
-  for (std::uint8_t byte : frame.payload) text += spacedHex(byte);
-  text += spacedHex(frame.check);
-  // The bytes on one line, what they mean on the next, under them.
-  text += "\n" + std::string(time.size() + 2, ' ') + "slot " + std::to_string(frame.slot);
-  text += frame.checkRight ? ", check byte right" : ", check byte wrong (" + hexByte(frame.expectedCheck) + " expected)";
-  if (frame.pauseBefore) text += ", after " + seconds(*frame.pauseBefore);
-  return text;
-}
-
-std::string describeDamage(const LineDamage& damage) {
-  const std::string time = seconds(damage.time);
-  return fitLine(time + "  damage: " + damage.text, time.size() + 2);
-}
-
-namespace {
-
-std::string milliseconds(double value) {
-  // Rounded up: "more than 5 ms" must hold for whatever 4.2 ms stands for.
-  return std::to_string(static_cast<long>(std::ceil(std::min(value, 3600.0) * 1000 - 1e-6))) + " ms";
-}
-
-std::string describePauses(const DownloadVerdict& verdict) {
-  if (!verdict.pausesJudged) return "  pauses: not judged: a recording carries no arrival times\n";
-  std::string text;
-  if (!verdict.pausesKept()) {
-    // The first few say where; a pause left out everywhere would fill the screen.
-    constexpr std::size_t told = 3;
-    for (std::size_t i = 0; i < verdict.shortPauses.size() && i < told; ++i) {
-      const ShortPause& pause = verdict.shortPauses[i];
-      text += fitLine("  pauses: SHORT before frame " + std::to_string(pause.frame) + " byte " +
-                          std::to_string(pause.byte) + ": a pause of " + seconds(pause.stated) +
-                          " was at most " + seconds(pause.atMost),
-                      4) +
-              "\n";
-    }
-    if (verdict.shortPauses.size() > told)
-      text += "  pauses: " + std::to_string(verdict.shortPauses.size() - told) + " more SHORT\n";
-  } else if (verdict.pausesSeen > 0) {
-    text += "  pauses: kept; a pause cut by more than " + milliseconds(verdict.unseenCut) + " would have shown\n";
-    if (verdict.pausesBlind > 0) {
-      text += "  pauses: but at " + std::to_string(verdict.pausesBlind) +
-              " of them a 10 ms cut could hide in the sender's slack\n"
-              "    or late reads\n";
-    }
-  } else if (verdict.pausesBlind > 0) {
-    text += "  pauses: none seen short; on this line a cut of up to " + milliseconds(verdict.unseenCut) +
-            " could pass unseen\n"
-            "    (the sender's own slack or the receive path's latency hides it)\n";
-  }
-  if (verdict.pausesUnjudged > 0) {
-    text += "  pauses: " + std::to_string(verdict.pausesUnjudged) +
-            " not judged: nothing before the first read shows how late it came\n";
-  }
-  text += "  pauses: late reads never count: a reader held up " + milliseconds(toleratedHoldUp) + ", a " +
-          milliseconds(toleratedLatencyTimer) + " latency timer\n";
-  return text;
-}
-
-}  // namespace
-
-std::string describeVerdict(const DownloadVerdict& verdict) {
-  std::string text = fitLine("Download " + std::to_string(verdict.download) + ": " + verdict.definition, 4) + "\n";
-  text += "  frames: " + std::to_string(verdict.framesSeen) + " of 10, " +
-          (verdict.consistent ? "consistent" : "not consistent") + "\n";
-  text += describePauses(verdict);
-  if (verdict.damage.empty()) {
-    text += "  damage: none\n";
-  } else {
-    for (const std::string& damage : verdict.damage) text += fitLine("  damage: " + damage, 4) + "\n";
-  }
-  text += verdict.good() ? "  verdict: good\n" : "  verdict: NOT GOOD\n";
-  return text;
 }
 
 }  // namespace kz417

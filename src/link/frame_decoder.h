@@ -18,8 +18,6 @@ namespace kz417 {
 // backwards), it finds the download frames in them, groups the frames into
 // downloads and judges each download. It does no input or output itself.
 
-using FramePayload = std::array<std::uint8_t, payloadLength>;
-
 struct DecoderTiming {
   // A silence this long ends a download (and a frame left unfinished). The
   // dialogue takes far longer between two downloads; a download's own
@@ -96,6 +94,8 @@ class FrameDecoder {
   explicit FrameDecoder(DecoderTiming timing = {});
 
   void feed(std::uint8_t byte, double time);
+  // The bytes of one read, all stamped with the moment it returned.
+  void feedRead(std::string_view bytes, double time);
   // Nothing has arrived up to this time: ends what the silence ends.
   void quiet(double now);
   // End of the input: ends the frame and the download still open.
@@ -157,25 +157,5 @@ class FrameDecoder {
   int downloads_ = 0;
   std::vector<DecoderEvent> events_;
 };
-
-// The definition behind a slot and payload, in the operator's terms: memory
-// location, address field, kind, then the comma count, transducer type or
-// product code.
-std::string describeDefinition(int slot, const FramePayload& payload);
-
-// Every line the monitor and the --simulate report print fits this: they
-// are printed once, never redrawn in place, so the last column serves too.
-inline constexpr std::size_t reportLineWidth = 80;
-
-// LINE broken where it reads best into lines of reportLineWidth at most, each
-// after the first indented by INDENT blanks; no newline at the end.
-std::string fitLine(std::string_view line, std::size_t indent);
-
-// An event as the monitor prints it, without a newline at the end: a frame
-// on two lines (its bytes, then what they mean), damage on one or more.
-std::string describeFrame(const DecodedFrame& frame);
-std::string describeDamage(const LineDamage& damage);
-// A few lines, each ending in a newline.
-std::string describeVerdict(const DownloadVerdict& verdict);
 
 }  // namespace kz417

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/program_names.h"
+#include "link/decoder_report.h"
 #include "link/frame_decoder.h"
 #include "link/serial_port.h"
 #include "platform/companion_program.h"
@@ -195,7 +196,10 @@ int run(int argc, char** argv) {
   };
   bool written = true;
   while (written && open && stopSignal() == 0 && (downloads == 0 || verdicts < downloads)) {
-    open = line.receive(decoder, 100);
+    std::string bytes;
+    open = line.read(bytes, 100);
+    decoder.feedRead(bytes, line.now());
+    decoder.quiet(line.now());
     written = print();
   }
   // What could not be told is the end.

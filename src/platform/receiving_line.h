@@ -8,8 +8,6 @@
 
 namespace kz417 {
 
-class FrameDecoder;
-
 // The speeds a receiving serial device can be set to.
 inline constexpr std::array<int, 6> receivingBaudRates{4800, 9600, 19200, 38400, 57600, 115200};
 inline bool knownReceivingBaud(int baud) {
@@ -68,10 +66,6 @@ class ReceivingLine {
   // no earlier than the bytes arrived.
   double now() const;
   const std::optional<std::string>& error() const { return error_; }
-
-  // read(), each byte fed to the decoder with its arrival time, then the
-  // decoder told how long the line has been quiet.
-  bool receive(FrameDecoder& decoder, int timeoutMilliseconds);
 
  private:
   struct System;  // the platform's handles and the settings to put back

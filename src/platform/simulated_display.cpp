@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "link/decoder_report.h"
+#include "link/download_frame.h"
 #include "platform/termination.h"
 
 namespace kz417 {
@@ -19,8 +21,16 @@ SimulatedDisplay::~SimulatedDisplay() {
   if (listener_.joinable()) stop();
 }
 
+bool SimulatedDisplay::receive() {
+  std::string bytes;
+  const bool open = line_.read(bytes, 50);
+  decoder_.feedRead(bytes, line_.now());
+  decoder_.quiet(line_.now());
+  return open;
+}
+
 void SimulatedDisplay::listen() {
-  while (!stopping_.load() && line_.receive(decoder_, 50)) {
+  while (!stopping_.load() && receive()) {
     for (DecoderEvent& event : decoder_.take()) {
       auto* verdict = std::get_if<DownloadVerdict>(&event);
       if (verdict == nullptr) continue;
@@ -43,8 +53,8 @@ std::string standInTitle(const DownloadVerdict& verdict) {
   if (verdict.good()) return display + "Good";
   // The first of what went wrong, in the order the report tells it.
   std::string wrong;
-  if (verdict.framesSeen != 10)
-    wrong = std::to_string(verdict.framesSeen) + " of 10 frames";
+  if (verdict.framesSeen != framesPerDownload)
+    wrong = std::to_string(verdict.framesSeen) + " of " + std::to_string(framesPerDownload) + " frames";
   else if (!verdict.consistent)
     wrong = "frames not consistent";
   else if (!verdict.pausesKept())
@@ -59,7 +69,7 @@ std::vector<DownloadVerdict> SimulatedDisplay::stop() {
   if (listener_.joinable()) listener_.join();
   // Bytes written just before the end may still be on their way through the
   // pseudo-terminal.
-  line_.receive(decoder_, 50);
+  receive();
   decoder_.finish();
   for (DecoderEvent& event : decoder_.take()) {
     if (auto* verdict = std::get_if<DownloadVerdict>(&event)) verdicts_.push_back(std::move(*verdict));

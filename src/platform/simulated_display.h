@@ -41,6 +41,8 @@ class SimulatedDisplay {
  private:
   explicit SimulatedDisplay(ReceivingLine line) : line_(std::move(line)) {}
   void listen();
+  // One read's bytes to the decoder; false once the line has ended.
+  bool receive();
 
   ReceivingLine line_;
   FrameDecoder decoder_;

@@ -19,5 +19,7 @@ inline constexpr int payloadLength = 7;
 
 // Seven 16-bit values; only their low 8 bits reach the display.
 using Payload = std::array<std::int16_t, payloadLength>;
+// The seven bytes as they arrive at the display.
+using FramePayload = std::array<std::uint8_t, payloadLength>;
 
 }  // namespace kz417

@@ -33,35 +33,85 @@ std::optional<std::int16_t> nearestInteger(double value) {
   return static_cast<std::int16_t>(static_cast<int>(nearest));
 }
 
-namespace {
-
-// Character n (from 1) of the address as a code 0 to 255; 0 past its end,
-// which only an address no question accepted can reach.
-std::int16_t addressCode(const SentenceDefinition& definition, std::size_t n) {
-  if (n > definition.address.size()) return 0;
-  return static_cast<unsigned char>(definition.address[n - 1]);
+PayloadLayout payloadLayout(SentenceKind kind) {
+  using enum PayloadPart;
+  switch (kind) {
+    case SentenceKind::ProductSentence:
+      return {{{AddressCharacter, 0}, {AddressCharacter, 1}, {AddressCharacter, 2}, {AddressCharacter, 3},
+               {ProductByte, 0}, {ProductByte, 1}, {ProductByte, 2}}};
+    case SentenceKind::ProprietarySentence:
+      // The comma count goes out three times: as itself twice and as its digit.
+      return {{{AddressCharacter, 0}, {AddressCharacter, 1}, {AddressCharacter, 2}, {AddressCharacter, 3},
+               {CommaCount}, {CommaCount}, {CountDigit}}};
+    case SentenceKind::TransducerSentence:
+      return {{{AddressCharacter, 0}, {AddressCharacter, 1}, {AddressCharacter, 2}, {AddressCharacter, 3},
+               {AddressCharacter, 4}, {TransducerType}, {CountDigit}}};
+    case SentenceKind::StandardSentence: break;
+  }
+  return {{{AddressCharacter, 0}, {AddressCharacter, 1}, {AddressCharacter, 2}, {AddressCharacter, 3},
+           {AddressCharacter, 4}, {CommaCount}, {CountDigit}}};
 }
 
+namespace {
+
 // n + 48 is the digit n for counts 1 to 9.
-std::int16_t countDigit(std::int16_t count) { return static_cast<std::int16_t>(count + 48); }
+constexpr int countDigitOffset = 48;
 
 }  // namespace
 
 Payload buildPayload(const SentenceDefinition& d) {
-  const std::int16_t c1 = addressCode(d, 1), c2 = addressCode(d, 2), c3 = addressCode(d, 3), c4 = addressCode(d, 4);
-  switch (classifyAddress(d.address)) {
-    case SentenceKind::ProductSentence:
-      return {c1, c2, c3, c4, d.productBytes[0], d.productBytes[1], d.productBytes[2]};
-    case SentenceKind::ProprietarySentence:
-      return {c1, c2, c3, c4, d.commaCount, d.commaCount, countDigit(d.commaCount)};
-    case SentenceKind::TransducerSentence: {
-      const std::int16_t type =
-          d.transducerType.empty() ? std::int16_t{0} : std::int16_t{static_cast<unsigned char>(d.transducerType[0])};
-      return {c1, c2, c3, c4, addressCode(d, 5), type, countDigit(d.commaCount)};
+  Payload payload{};
+  const PayloadLayout layout = payloadLayout(classifyAddress(d.address));
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const auto index = static_cast<std::size_t>(layout[i].index);
+    std::int16_t& value = payload[i];
+    switch (layout[i].part) {
+      case PayloadPart::AddressCharacter:
+        // 0 past the address's end, which only an address no question
+        // accepted can reach.
+        value = index < d.address.size() ? std::int16_t{static_cast<unsigned char>(d.address[index])} : std::int16_t{0};
+        break;
+      case PayloadPart::ProductByte: value = d.productBytes[index]; break;
+      case PayloadPart::CommaCount: value = d.commaCount; break;
+      case PayloadPart::CountDigit: value = static_cast<std::int16_t>(d.commaCount + countDigitOffset); break;
+      case PayloadPart::TransducerType:
+        value = d.transducerType.empty() ? std::int16_t{0} : std::int16_t{static_cast<unsigned char>(d.transducerType[0])};
+        break;
     }
-    case SentenceKind::StandardSentence: break;
   }
-  return {c1, c2, c3, c4, addressCode(d, 5), d.commaCount, countDigit(d.commaCount)};
+  return payload;
+}
+
+SentenceDefinition readPayload(int slot, const FramePayload& payload) {
+  SentenceDefinition d;
+  setSlot(d, static_cast<std::int16_t>(slot));
+  const std::string start(payload.begin(), payload.begin() + 1);
+  d.address.assign(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(addressLength(start)));
+  const PayloadLayout layout = payloadLayout(classifyAddress(d.address));
+  bool countRead = false;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const std::uint8_t byte = payload[i];
+    switch (layout[i].part) {
+      case PayloadPart::AddressCharacter: break;
+      case PayloadPart::ProductByte: d.productBytes[static_cast<std::size_t>(layout[i].index)] = byte; break;
+      case PayloadPart::TransducerType: d.transducerType.assign(1, static_cast<char>(byte)); break;
+      case PayloadPart::CommaCount:
+      case PayloadPart::CountDigit:
+        if (countRead) break;
+        countRead = true;
+        d.commaCount = layout[i].part == PayloadPart::CommaCount
+                           ? std::int16_t{byte}
+                           : std::int16_t{static_cast<std::uint8_t>(byte - countDigitOffset)};
+        break;
+    }
+  }
+  return d;
+}
+
+FramePayload lineBytes(const Payload& payload) {
+  FramePayload bytes{};
+  for (std::size_t i = 0; i < payload.size(); ++i) bytes[i] = static_cast<std::uint8_t>(payload[i]);
+  return bytes;
 }
 
 }  // namespace kz417

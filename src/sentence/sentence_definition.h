@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ inline constexpr ProductCodeTable productCodeTable{{
 
 SentenceKind classifyAddress(std::string_view address);
 
+// How many characters an address has: 4 when it begins with "P", else 5.
+constexpr std::size_t addressLength(std::string_view address) { return address.starts_with('P') ? 4 : 5; }
+
 // The memory location with the two values derived from it.
 void setSlot(SentenceDefinition& definition, std::int16_t slot);
 
@@ -64,7 +68,32 @@ void setSlot(SentenceDefinition& definition, std::int16_t slot);
 // value lies outside the 16-bit range (or is not a number).
 std::optional<std::int16_t> nearestInteger(double value);
 
+// What each payload byte carries, by the address's kind: the layout once,
+// for building a payload and for reading one back.
+enum class PayloadPart {
+  AddressCharacter,  // character INDEX (from 0) of the address
+  ProductByte,       // product byte INDEX (from 0)
+  CommaCount,        // the comma count itself
+  CountDigit,        // the comma count + 48: the digit n for counts 1 to 9
+  TransducerType,
+};
+struct PayloadByte {
+  PayloadPart part;
+  int index = 0;
+};
+using PayloadLayout = std::array<PayloadByte, payloadLength>;
+PayloadLayout payloadLayout(SentenceKind kind);
+
 // The seven payload values; reads only the fields the address's kind uses.
 Payload buildPayload(const SentenceDefinition& definition);
+
+// The definition in memory location SLOT that these payload bytes were
+// built from, as far as they tell it: the address from its first bytes,
+// the other fields from the first byte that carries each. Where the bytes
+// do not agree among themselves, buildPayload of it gives other bytes.
+SentenceDefinition readPayload(int slot, const FramePayload& payload);
+
+// A payload's values as they reach the line: their low 8 bits.
+FramePayload lineBytes(const Payload& payload);
 
 }  // namespace kz417

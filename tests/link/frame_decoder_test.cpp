@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "link/decoder_report.h"
 #include "link/download_frame.h"
+#include "link/paced_line.h"
 #include "link/serial_port.h"
 #include "sentence/sentence_definition.h"
 #include "support/test_doubles.h"
@@ -19,105 +21,7 @@
 namespace kz417 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// The slot 1 INBOD download (comma count 1) as it goes on the line.
-const Bytes inbodFirst = {0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x7E};
-const Bytes inbodRepeat = {0x24, 0x30, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x66};
-
-std::vector<Bytes> inbodDownload() {
-  std::vector<Bytes> frames{inbodFirst};
-  for (int i = 2; i <= 10; ++i) frames.push_back(inbodRepeat);
-  return frames;
-}
-
-// Feeds frames paced by a sender and stamped by a receiver, both as they
-// are in the field. The sender: a pause before each frame and after each
-// byte but the last, each maybe running a little long; one maybe cut
-// short; on a real line, with each pause started only once its byte has
-// left the wire (as this tool does). The receiver: a USB adapter's latency
-// timer handing bytes over at its steps, and a reader that now and then
-// wakes late and stamps everything that came meanwhile with that moment.
-struct Line {
-  FrameDecoder decoder;
-  double time = 100.0;
-  double framePause = 0.1;
-  double bytePause = 0.01;
-  double overshoot = 0;  // every pause runs this much long
-  static constexpr double byteTime = 10.0 / 4800;
-  // Added to the pause after each byte but the check byte: a sender that
-  // waits for its byte to leave the wire first. None on a pseudo-terminal,
-  // or for a sender on an exact schedule.
-  double wireTime = byteTime;
-  // The pause before this byte (from 1, in the whole stream) lasts cutTo.
-  int cutByte = 0;
-  double cutTo = 0;
-  std::set<int> coarse;  // bytes (from 1) whose 0.01 s pause a coarse clock stretches to 0.055 s
-  double latencyStep = 0;  // a USB adapter's latency timer: bytes handed over at its steps
-  double latencyPhase = 0;
-  // The reader wakes this late after the byte with this number (from 0, in
-  // the whole stream) arrives.
-  std::map<int, double> lateReads;
-
-  int bytesSent = 0;
-  std::optional<double> readerWakes;
-
-  explicit Line(DecoderTiming timing = {}) : decoder(timing) {}
-
-  void send(const Bytes& frame) {
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-      const int number = bytesSent + 1;
-      double pause = i == 0 ? framePause : bytePause;
-      if (coarse.contains(number)) pause = 0.055;
-      if (number == cutByte) pause = cutTo;
-      time += pause + overshoot + (i > 0 ? wireTime : 0);
-      receive(frame[i], time);
-    }
-  }
-  void send(const std::vector<Bytes>& frames) {
-    for (const Bytes& frame : frames) send(frame);
-  }
-  void receive(std::uint8_t byte, double arrival) {
-    if (latencyStep > 0) {
-      arrival = latencyPhase + latencyStep * std::ceil((arrival - latencyPhase) / latencyStep - 1e-9);
-    }
-    if (readerWakes && arrival > *readerWakes) readerWakes.reset();
-    if (!readerWakes) {
-      const auto late = lateReads.find(bytesSent);
-      if (late != lateReads.end()) readerWakes = arrival + late->second;
-    }
-    ++bytesSent;
-    decoder.feed(byte, readerWakes.value_or(arrival));
-  }
-  void silence(double seconds) {
-    time += seconds;
-    decoder.quiet(time);
-  }
-};
-
-struct Found {
-  std::vector<DecodedFrame> frames;
-  std::vector<LineDamage> damage;
-  std::vector<DownloadVerdict> verdicts;
-  std::string order;  // F, D and V in the order the events came
-};
-
-Found sort(const std::vector<DecoderEvent>& events) {
-  Found found;
-  for (const DecoderEvent& event : events) {
-    if (auto* frame = std::get_if<DecodedFrame>(&event)) {
-      found.frames.push_back(*frame);
-      found.order += 'F';
-    } else if (auto* damage = std::get_if<LineDamage>(&event)) {
-      found.damage.push_back(*damage);
-      found.order += 'D';
-    } else {
-      found.verdicts.push_back(std::get<DownloadVerdict>(event));
-      found.order += 'V';
-    }
-  }
-  return found;
-}
+using namespace kz417::testing;
 
 TEST(FrameDecoder, AWholeDownloadIsGood) {
   Line line;
@@ -171,66 +75,6 @@ TEST(FrameDecoder, SlotTenUsesItsOwnRepeatCheckByte) {
   EXPECT_FALSE(bad.verdicts[0].consistent);
   EXPECT_EQ(bad.damage.size(), 9u);
   EXPECT_EQ(bad.damage[0].text, "download 1 frame 2: check byte 66, 42 expected");
-}
-
-Bytes frameOf(int slot, const FramePayload& payload, bool first) {
-  Bytes frame{0x24, static_cast<std::uint8_t>('0' + slot - 1)};
-  std::uint8_t check = 0;
-  for (std::uint8_t byte : payload) {
-    frame.push_back(byte);
-    check ^= byte;
-  }
-  frame.push_back(first ? check : static_cast<std::uint8_t>(check ^ ((slot - 1) * 4 + 24)));
-  return frame;
-}
-
-TEST(FrameDecoder, DefinitionsInTheOperatorsTerms) {
-  struct Case {
-    int slot;
-    FramePayload payload;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {2, {73, 73, 77, 84, 87, 2, 50}, "memory location 2, address field $IIMTW (standard sentence), comma count 2"},
-      {3, {80, 88, 89, 90, 3, 3, 51}, "memory location 3, address field $PXYZ (proprietary sentence), comma count 3"},
-      {3, {80, 88, 89, 90, 3, 3, 52},
-       "memory location 3, address field $PXYZ (proprietary sentence), comma count 3; bytes 5 to 7 (3, 3, 52) do not "
-       "agree on it"},
-      {4, {73, 73, 88, 68, 82, 67, 50},
-       "memory location 4, address field $IIXDR (XDR sentence), transducer type C, comma count 2"},
-      {5, {'P', 'H', 'L', 'V', 27, 4, 117},
-       "memory location 5, address field $PHLV (product sentence), product code 5 (K-72 : Temperature Degrees "
-       "Fahrenheit)"},
-      {10, {'P', 'H', 'L', 'V', 1, 4, 118},
-       "memory location 10, address field $PHLV (product sentence), product code 12 (BQ-72 : Fuel Consumption)"},
-      {1, {'P', 'H', 'L', 'V', 27, 4, 99},
-       "memory location 1, address field $PHLV (product sentence), bytes 5 to 7 (27, 4, 99) match no product code"},
-      {1, {73, 78, 66, 79, 68, 44, 92}, "memory location 1, address field $INBOD (standard sentence), comma count 44"},
-      {1, {73, 78, 66, 79, 68, 1, 50},
-       "memory location 1, address field $INBOD (standard sentence), comma count 1; bytes 6 and 7 (1, 50) do not "
-       "agree on it"},
-      {1, {'A', '-', 0x01, 'B', 'C', 1, 49},
-       "memory location 1, address field $A-\\x01BC (standard sentence), comma count 1"},
-      // Typed beyond ASCII: the keyboard's code page 437 codes, shown by
-      // their glyphs; the no-break blank (255) by its code.
-      {1, {0x82, 'N', 'B', 'O', 'D', 1, 49},
-       "memory location 1, address field $\u00E9NBOD (standard sentence), comma count 1"},
-      {2, {'I', 'I', 'X', 'D', 'R', 0xE1, 50},
-       "memory location 2, address field $IIXDR (XDR sentence), transducer type \u00DF, comma count 2"},
-      {1, {'I', 0x7F, 0xFF, 'O', 0xEA, 1, 49},
-       "memory location 1, address field $I\u2302\\xFFO\u03A9 (standard sentence), comma count 1"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(describeDefinition(c.slot, c.payload), c.expected);
-    Line line;
-    line.send(frameOf(c.slot, c.payload, true));
-    for (int i = 2; i <= 10; ++i) line.send(frameOf(c.slot, c.payload, false));
-    line.decoder.finish();
-    Found found = sort(line.decoder.take());
-    ASSERT_EQ(found.verdicts.size(), 1u);
-    EXPECT_EQ(found.verdicts[0].definition, c.expected);
-    EXPECT_TRUE(found.verdicts[0].good()) << c.expected;
-  }
 }
 
 TEST(FrameDecoder, StartAndCheckBytesInsideAFrameAreData) {
@@ -624,110 +468,6 @@ TEST(FrameDecoder, TheStatedLimitHolds) {
       ASSERT_FALSE(cut.pausesKept()) << describeVerdict(cut);
       EXPECT_EQ(cut.shortPauses[0].frame, (cutByte - 1) / 10 + 1);
     }
-  }
-}
-
-// Bytes read back from a file come as fast as they are read: the frames,
-// their check bytes and the definition are judged, the pauses are not.
-TEST(FrameDecoder, ARecordingIsJudgedButNotItsPauses) {
-  DecoderTiming timing;
-  timing.arrivalTimes = false;
-  FrameDecoder decoder(timing);
-  for (const Bytes& frame : inbodDownload())
-    for (std::uint8_t byte : frame) decoder.feed(byte, 5.0);
-  decoder.finish();
-  Found found = sort(decoder.take());
-  ASSERT_EQ(found.verdicts.size(), 1u);
-  EXPECT_FALSE(found.verdicts[0].pausesJudged);
-  EXPECT_TRUE(found.verdicts[0].good());
-  EXPECT_EQ(describeVerdict(found.verdicts[0]),
-            "Download 1: memory location 1, address field $INBOD (standard sentence),\n"
-            "    comma count 1\n"
-            "  frames: 10 of 10, consistent\n"
-            "  pauses: not judged: a recording carries no arrival times\n"
-            "  damage: none\n"
-            "  verdict: good\n");
-  EXPECT_EQ(describeFrame(found.frames[1]),
-            "5.000 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66\n"
-            "         slot 1, check byte right");
-}
-
-TEST(FrameDecoder, VerdictText) {
-  Line line;
-  line.wireTime = 0;
-  line.send(inbodDownload());
-  line.decoder.finish();
-  Found found = sort(line.decoder.take());
-  ASSERT_EQ(found.verdicts.size(), 1u);
-  EXPECT_EQ(describeVerdict(found.verdicts[0]),
-            "Download 1: memory location 1, address field $INBOD (standard sentence),\n"
-            "    comma count 1\n"
-            "  frames: 10 of 10, consistent\n"
-            "  pauses: kept; a pause cut by more than 3 ms would have shown\n"
-            "  pauses: 4 not judged: nothing before the first read shows how late it came\n"
-            "  pauses: late reads never count: a reader held up 100 ms, a 16 ms latency timer\n"
-            "  damage: none\n"
-            "  verdict: good\n");
-  EXPECT_EQ(describeFrame(found.frames[1]),
-            "100.290 s  download 1 frame 2: 24 30 49 4E 42 4F 44 01 31 66\n"
-            "           slot 1, check byte right, after 0.100 s");
-
-  // On a real line this tool's drain adds a byte's 2.08 ms to each pause:
-  // slack enough to hide a cut, and the verdict says so.
-  Line real;
-  real.send(inbodDownload());
-  real.decoder.finish();
-  const std::string slack = describeVerdict(sort(real.decoder.take()).verdicts.at(0));
-  EXPECT_NE(slack.find("  pauses: none seen short; on this line a cut of up to "), std::string::npos) << slack;
-  EXPECT_NE(slack.find(" could pass unseen\n"
-                       "    (the sender's own slack or the receive path's latency hides it)\n"),
-            std::string::npos)
-      << slack;
-
-  // Every pause left out: the first three are told, the rest counted. The
-  // pauses right after the download's first read are not judged: how late
-  // that read came, nothing before it shows.
-  Line hurried;
-  hurried.framePause = hurried.bytePause = 0;
-  hurried.send(inbodDownload());
-  hurried.decoder.finish();
-  const std::string text = describeVerdict(sort(hurried.decoder.take()).verdicts.at(0));
-  EXPECT_NE(text.find("  pauses: SHORT before frame 1 byte 6: a pause of 0.010 s was at most 0.002 s\n"
-                      "  pauses: SHORT before frame 1 byte 7: a pause of 0.010 s was at most 0.002 s\n"
-                      "  pauses: SHORT before frame 1 byte 8: a pause of 0.010 s was at most 0.002 s\n"
-                      "  pauses: 92 more SHORT\n"),
-            std::string::npos)
-      << text;
-}
-
-// Every line the monitor and the --simulate report print fits 80 columns,
-// the longest definitions, damage and SHORT lines included.
-TEST(FrameDecoder, EveryLineFitsEightyColumns) {
-  FramePayload fuel{'P', 'H', 'L', 'V', 1, 4, 118};  // product code 12, the longest name
-  FramePayload odd{'A', 0x01, 0x02, 0x03, 0x04, 200, 201};  // every address byte shown by its code
-  std::vector<Bytes> frames;
-  for (const FramePayload& payload : {fuel, odd}) {
-    frames.push_back(frameOf(10, payload, true));
-    for (int i = 2; i <= 10; ++i) frames.push_back(frameOf(10, payload, false));
-  }
-  frames[3].erase(frames[3].begin() + 4);
-  frames[14][9] ^= 0x11;
-  Line line;
-  line.time = 86399.0;  // a day's listening: the widest times
-  line.cutByte = 100;
-  line.cutTo = 0;
-  line.send(frames);
-  line.decoder.finish();
-  std::string text;
-  for (const DecoderEvent& event : line.decoder.take()) {
-    if (const auto* frame = std::get_if<DecodedFrame>(&event)) text += describeFrame(*frame) + "\n";
-    if (const auto* damage = std::get_if<LineDamage>(&event)) text += describeDamage(*damage) + "\n";
-    if (const auto* verdict = std::get_if<DownloadVerdict>(&event)) text += describeVerdict(*verdict);
-  }
-  EXPECT_NE(text.find("    product code 12 (BQ-72 : Fuel Consumption)\n"), std::string::npos) << text;
-  std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
-    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
   }
 }
 
