@@ -91,24 +91,38 @@ std::string describePauses(const DownloadVerdict& verdict) {
     }
     if (verdict.shortPauses.size() > told)
       text += "  pauses: " + std::to_string(verdict.shortPauses.size() - told) + " more SHORT\n";
-  } else if (verdict.pausesSeen > 0) {
-    text += "  pauses: kept; a pause cut by more than " + milliseconds(verdict.unseenCut) + " would have shown\n";
-    if (verdict.pausesBlind > 0) {
-      text += "  pauses: but at " + std::to_string(verdict.pausesBlind) +
-              " of them a " + milliseconds(pauseAfterByte) + " cut could hide in the sender's slack\n"
-              "    or late reads\n";
+  } else {
+    const int judged = verdict.pausesTight + verdict.pausesLoose;
+    const int unjudged = verdict.pausesFirstUnjudged + verdict.pausesUnjudged;
+    if (judged > 0) {
+      std::string line = unjudged == 0 ? "  pauses: all kept" : "  pauses: all " + std::to_string(judged) + " judged kept";
+      if (verdict.pausesTight > 0) {
+        line += "; a cut of more than " + milliseconds(verdict.tightBound) + " would have shown";
+        if (verdict.pausesLoose > 0)
+          line += ", at " + std::to_string(verdict.pausesLoose) + " of them only one of more than " +
+                  milliseconds(verdict.looseBound);
+      } else {
+        line += "; a cut of more than " + milliseconds(verdict.looseBound) + " would have shown";
+      }
+      text += fitLine(line, 4) + "\n";
     }
-  } else if (verdict.pausesBlind > 0) {
-    text += "  pauses: none seen short; on this line a cut of up to " + milliseconds(verdict.unseenCut) +
-            " could pass unseen\n"
-            "    (the sender's own slack or the receive path's latency hides it)\n";
+    if (verdict.pausesFirstUnjudged == 1) {
+      text += fitLine("  pauses: the first pause could not be judged: the monitor had nothing to time it from", 4) + "\n";
+    } else if (verdict.pausesFirstUnjudged > 1) {
+      text += fitLine("  pauses: the first " + std::to_string(verdict.pausesFirstUnjudged) +
+                          " pauses could not be judged: the monitor had nothing to time them from",
+                      4) +
+              "\n";
+    }
+    if (verdict.pausesUnjudged > 0) {
+      const bool one = verdict.pausesUnjudged == 1;
+      text += fitLine("  pauses: " + std::to_string(verdict.pausesUnjudged) +
+                          (judged + verdict.pausesFirstUnjudged > 0 ? " more" : "") + " could not be judged: the bytes around " +
+                          (one ? "it" : "them") + " came late or together",
+                      4) +
+              "\n";
+    }
   }
-  if (verdict.pausesUnjudged > 0) {
-    text += "  pauses: " + std::to_string(verdict.pausesUnjudged) +
-            " not judged: nothing before the first read shows how late it came\n";
-  }
-  text += "  pauses: late reads never count: a reader held up " + milliseconds(toleratedHoldUp) + ", a " +
-          milliseconds(toleratedLatencyTimer) + " latency timer\n";
   return text;
 }
 
@@ -116,8 +130,12 @@ std::string describePauses(const DownloadVerdict& verdict) {
 
 std::string describeVerdict(const DownloadVerdict& verdict) {
   std::string text = fitLine("Download " + std::to_string(verdict.download) + ": " + verdict.definition, 4) + "\n";
-  text += "  frames: " + std::to_string(verdict.framesSeen) + " of " + std::to_string(framesPerDownload) + ", " +
-          (verdict.consistent ? "consistent" : "not consistent") + "\n";
+  const std::string ofAll = " of " + std::to_string(framesPerDownload);
+  if (verdict.stopped)
+    text += "  frames: stopped after frame " + std::to_string(verdict.framesSeen) + ofAll + "\n";
+  else
+    text += "  frames: " + std::to_string(verdict.framesSeen) + ofAll + ", " +
+            (verdict.consistent ? "consistent" : "not consistent") + "\n";
   text += describePauses(verdict);
   if (verdict.damage.empty()) {
     text += "  damage: none\n";

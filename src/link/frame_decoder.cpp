@@ -33,15 +33,15 @@ std::string spacedHex(std::uint8_t byte) { return " " + hexByte(byte); }
 
 FrameDecoder::FrameDecoder(DecoderTiming timing) : timing_(timing) {}
 
-void FrameDecoder::feed(std::uint8_t byte, double time) {
+void FrameDecoder::feed(std::uint8_t byte, double time, double earliest) {
   if (lastArrival_ && time - *lastArrival_ >= timing_.downloadGap) finish();
   std::optional<double> previous = lastArrival_;
   lastArrival_ = time;
-  push({byte, time, arrivals_++}, previous);
+  push({byte, time, std::min(earliest, time), arrivals_++}, previous);
 }
 
-void FrameDecoder::feedRead(std::string_view bytes, double time) {
-  for (const char byte : bytes) feed(static_cast<std::uint8_t>(byte), time);
+void FrameDecoder::feedRead(std::string_view bytes, double time, double earliest) {
+  for (const char byte : bytes) feed(static_cast<std::uint8_t>(byte), time, earliest);
 }
 
 void FrameDecoder::quiet(double now) {
@@ -211,7 +211,8 @@ void FrameDecoder::acceptFrame() {
     const bool follows = !startNew && judgedThrough_ && *judgedThrough_ + 1 == frame_.front().number;
     if (!follows || download.runs.empty()) download.runs.emplace_back();
     for (int i = 0; i < downloadFrameLength; ++i) {
-      const TimedByte timed{frame_[static_cast<std::size_t>(i)].time, pauseBeforeByte(i)};
+      const Arrival& arrival = frame_[static_cast<std::size_t>(i)];
+      const TimedByte timed{arrival.earliest, arrival.time, pauseBeforeByte(i)};
       download.runs.back().push_back(JudgedByte{timed, frame.position, i + 1});
     }
     judgedThrough_ = frame_.back().number;
@@ -281,37 +282,45 @@ void FrameDecoder::closeDownload() {
     verdict.slot = sample.slot;
     verdict.payload = sample.payload;
   }
-  double seenCut = 0;
-  double blindCut = 0;
   for (const std::vector<JudgedByte>& run : download.runs) {
     std::vector<TimedByte> timed;
     for (const JudgedByte& byte : run) timed.push_back(byte.timed);
-    const RunJudgement judged = judgePauses(timed, timing_.pauses);
+    const RunJudgement judged = judgePauses(timed, timing_.tolerance);
     for (const PauseFinding& found : judged.shortPauses) {
       const JudgedByte& after = run[found.index];
       verdict.shortPauses.push_back(ShortPause{after.frame, after.byte, after.timed.pause, found.atMost});
     }
-    verdict.pausesUnjudged += static_cast<int>(judged.unjudged);
-    for (double cut : judged.unseenCuts) {
-      if (cut < pauseAfterByte) {
-        seenCut = std::max(seenCut, cut);
-        ++verdict.pausesSeen;
+    for (std::size_t i = 0; i < judged.hiddenCuts.size(); ++i) {
+      const bool found = std::any_of(judged.shortPauses.begin(), judged.shortPauses.end(),
+                                     [i](const PauseFinding& pause) { return pause.index == i + 1; });
+      if (found) continue;
+      const double hidden = judged.hiddenCuts[i];
+      if (i < judged.untimed) {
+        ++verdict.pausesFirstUnjudged;
+      } else if (hidden >= run[i + 1].timed.pause) {
+        ++verdict.pausesUnjudged;  // the whole pause could have been left out unseen
+      } else if (hidden < pauseAfterByte) {
+        ++verdict.pausesTight;
+        verdict.tightBound = std::max(verdict.tightBound, hidden);
       } else {
-        blindCut = std::max(blindCut, cut);
-        ++verdict.pausesBlind;
+        ++verdict.pausesLoose;
+        verdict.looseBound = std::max(verdict.looseBound, hidden);
       }
     }
   }
-  verdict.unseenCut = verdict.pausesSeen > 0 ? seenCut : blindCut;
   verdict.definition = describeDefinition(verdict.slot, verdict.payload);
   if (!download.slotKnown) verdict.definition += " (from a damaged frame)";
   verdict.consistent = download.missedFirst == 0 && download.frames.size() == framesPerDownload &&
                        verdict.framesSeen == framesPerDownload;
+  bool framesRight = download.missedFirst == 0 && verdict.damage.empty() &&
+                     static_cast<int>(download.frames.size()) == verdict.framesSeen;
   for (const DecodedFrame& frame : download.frames) {
     if (!frame.checkRight || frame.slot != verdict.slot || frame.payload != verdict.payload) {
       verdict.consistent = false;
+      framesRight = false;
     }
   }
+  verdict.stopped = framesRight && verdict.framesSeen < framesPerDownload;
   events_.push_back(std::move(verdict));
 }
 

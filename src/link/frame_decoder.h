@@ -23,8 +23,9 @@ struct DecoderTiming {
   // dialogue takes far longer between two downloads; a download's own
   // pauses are 0.1 s at most.
   double downloadGap = 0.5;
-  // How pauses are judged from arrival stamps (link/pause_check.h).
-  PauseLimits pauses;
+  // How much shorter than stated a pause may seem and still count as kept,
+  // for the jitter of arrival times (link/pause_check.h).
+  double tolerance = 0.003;
   // False for a recording replayed from a file or a pipe: its bytes carry
   // the times they were read, not when they arrived, so no pause can be
   // judged from them.
@@ -47,8 +48,8 @@ struct DecodedFrame {
   std::optional<double> pauseBefore;  // silence before its "$" as received; none at the start of the stream
 };
 
-// A pause that the arrival times prove short: the byte after it came sooner
-// than the schedule allows from the least delayed byte before it.
+// A pause that the reads prove short: the byte after it came sooner than the
+// schedule allows from the byte before it whose arrival is known best.
 struct ShortPause {
   int frame = 0;      // 1 to 10 within its download
   int byte = 0;       // 1 to 10 within its frame: the byte the pause came before
@@ -71,17 +72,21 @@ struct DownloadVerdict {
   std::string definition;  // the sentence definition in the operator's terms
   int framesSeen = 0;      // whole frames, damaged ones included
   bool consistent = false;  // ten frames, same slot and payload, every check byte right
+  // The frames seen were right and the download simply ended after them:
+  // the sender stopped, or the listening did.
+  bool stopped = false;
   bool pausesJudged = true;  // false for a recording, which carries no arrival times
   std::vector<ShortPause> shortPauses;
-  int pausesUnjudged = 0;  // right after a first read, whose delay nothing shows
-  // Judged pauses not found short where a cut of a whole 0.01 s would have
-  // shown (seen), and where the sender's own slack or the receive path's
-  // delays could hide one (blind).
-  int pausesSeen = 0;
-  int pausesBlind = 0;
-  // The largest cut that could have passed unseen: over the pauses seen,
-  // or over the blind ones when none was seen.
-  double unseenCut = 0;
+  // The pauses not found short, by how large a shortfall below its stated
+  // length could have passed unseen at each: under a whole byte pause
+  // (tight), more (loose), or the whole pause (not judged: nothing showed
+  // when the bytes around it arrived), at the download's start or later.
+  int pausesTight = 0;
+  double tightBound = 0;  // the largest shortfall that could pass at a tight one
+  int pausesLoose = 0;
+  double looseBound = 0;
+  int pausesFirstUnjudged = 0;
+  int pausesUnjudged = 0;
   std::vector<std::string> damage;
   bool pausesKept() const { return shortPauses.empty(); }
   bool good() const { return consistent && pausesKept() && damage.empty(); }
@@ -93,9 +98,11 @@ class FrameDecoder {
  public:
   explicit FrameDecoder(DecoderTiming timing = {});
 
-  void feed(std::uint8_t byte, double time);
-  // The bytes of one read, all stamped with the moment it returned.
-  void feedRead(std::string_view bytes, double time);
+  // A byte that had arrived by TIME, no sooner than EARLIEST.
+  void feed(std::uint8_t byte, double time, double earliest = unknownArrival);
+  // The bytes of one read, stamped with the moment it returned, each
+  // arrived no sooner than EARLIEST (link/pause_check.h's earliestArrival).
+  void feedRead(std::string_view bytes, double time, double earliest = unknownArrival);
   // Nothing has arrived up to this time: ends what the silence ends.
   void quiet(double now);
   // End of the input: ends the frame and the download still open.
@@ -107,6 +114,7 @@ class FrameDecoder {
   struct Arrival {
     std::uint8_t byte;
     double time;
+    double earliest;
     std::uint64_t number;  // its place in the whole stream
   };
   // A byte of a run whose pauses are judged together, and where it stood.

@@ -1,7 +1,7 @@
 #include "link/pause_check.h"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
 namespace kz417 {
 namespace {
@@ -12,64 +12,72 @@ constexpr double never = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-RunJudgement judgePauses(std::span<const TimedByte> run, const PauseLimits& limits) {
+RunJudgement judgePauses(std::span<const TimedByte> run, double tolerance) {
   RunJudgement judgement;
   const std::size_t count = run.size();
   if (count < 2) return judgement;
+  judgement.hiddenCuts.assign(count - 1, 0.0);
 
   // Where each byte stands on the schedule, from the run's first byte.
   std::vector<double> schedule(count, 0.0);
   for (std::size_t i = 1; i < count; ++i) schedule[i] = schedule[i - 1] + run[i].pause;
+  auto known = [&](std::size_t k) { return !std::isinf(run[k].earliest); };
+  auto span = [&](std::size_t k) { return run[k].latest - run[k].earliest; };
 
-  std::size_t firstReadEnd = 0;
-  while (firstReadEnd + 1 < count && run[firstReadEnd + 1].time == run[0].time) ++firstReadEnd;
-  const double judgedFrom =
-      firstReadEnd + 1 < count ? schedule[firstReadEnd + 1] + limits.settling - rounding : never;
-  auto judged = [&](std::size_t i) { return schedule[i] >= judgedFrom; };
-  auto inWindow = [&](std::size_t k, std::size_t i) {
-    return k + 1 == i || schedule[i] - schedule[k] <= limits.window + rounding;
-  };
-  // The earliest byte I may have come by the schedule, as the bytes
-  // FROM to UPTO (not included) within its window tell it.
-  auto earliest = [&](std::size_t i, std::size_t from, std::size_t upTo) {
-    double bound = never;
-    for (std::size_t k = upTo; k-- > from;) {
-      if (!inWindow(k, i)) break;
-      bound = std::min(bound, run[k].time + schedule[i] - schedule[k]);
-    }
-    return bound;
-  };
-
+  // from[I]: the nearest byte before I whose arrival is known, since the
+  // last pause found short; count where there is none.
+  std::vector<std::size_t> from(count, count);
+  std::size_t nearest = known(0) ? 0 : count;
   std::vector<bool> found(count, false);
   for (std::size_t i = 1; i < count; ++i) {
-    if (!judged(i)) {
-      ++judgement.unjudged;
-      continue;
+    from[i] = nearest;
+    if (nearest == count && judgement.untimed + 1 == i) judgement.untimed = i;
+    if (nearest < count) {
+      // I came no sooner than DUE had every pause since NEAREST been kept.
+      const double due = run[nearest].earliest + schedule[i] - schedule[nearest];
+      if (run[i].latest < due - tolerance - rounding) {
+        found[i] = true;
+        // The byte before it came no sooner than DUE less this pause.
+        judgement.shortPauses.push_back({i, std::max(0.0, run[i].latest - (due - run[i].pause))});
+        nearest = count;
+      }
     }
-    ++judgement.judged;
-    const double bound = earliest(i, 0, i);
-    if (run[i].time < bound - limits.tolerance) {
-      found[i] = true;
-      // The byte before it came no sooner than the bound less its pause.
-      judgement.shortPauses.push_back({i, std::max(0.0, run[i].time - (bound - run[i].pause))});
-    }
+    if (known(i)) nearest = i;
   }
 
-  // Had the pause before byte I been cut by C, I and every byte after it
-  // would have come C sooner; a later byte M shows it once it comes sooner
-  // than the bytes before I allow, unless the bytes from I on (moved with
-  // it) already excuse it.
+  // Had pause I been SHORT below its stated length, with every other pause
+  // as it was, byte I and each byte after it would have come sooner, each
+  // within its read's span (latest - earliest) of its arrival. It would
+  // have shown at I, or else at the first byte after I whose arrival is
+  // known, judged from the byte before I that was. The largest shortfall
+  // that shows at neither:
   for (std::size_t i = 1; i < count; ++i) {
-    if (!judged(i) || found[i]) continue;
-    double shows = never;
-    for (std::size_t m = i; m < count && inWindow(i - 1, m); ++m) {
-      const double late = run[m].time + limits.tolerance;
-      if (late >= earliest(m, i, m)) continue;
-      shows = std::min(shows, late - earliest(m, 0, i));
+    if (found[i]) continue;
+    const std::size_t k = from[i];
+    double hidden = never;
+    if (k < count) {
+      const double base = run[k].earliest - schedule[k];
+      if (known(i)) {
+        // From the latest the byte before could have come.
+        hidden = run[i - 1].latest - schedule[i - 1] - base + span(i) + tolerance;
+      } else {
+        std::size_t m = i + 1;
+        while (m < count && !known(m)) ++m;
+        // M came sooner than owed by the shortfall, less what the pauses
+        // from I on may have run long: no more than M's latest shows.
+        if (m < count) hidden = run[i].pause + tolerance - base + run[m].latest + span(m) - schedule[m];
+      }
     }
-    judgement.unseenCuts.push_back(shows);
+    judgement.hiddenCuts[i - 1] = std::max(hidden, tolerance);
   }
   return judgement;
+}
+
+double earliestArrival(const ReadMoments& read, const ReceivePath& path) {
+  // Bytes that came together, or found waiting, were read late by an
+  // amount nothing shows.
+  if (read.count != 1 || !read.waited) return unknownArrival;
+  return std::max(read.seenEmpty, read.stamp - path.wakeUp) - path.latency;
 }
 
 }  // namespace kz417

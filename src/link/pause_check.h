@@ -1,52 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <vector>
 
 namespace kz417 {
 
 // Whether the pauses between bytes were kept, judged from the receiving
-// end. A receiver's arrival stamps are late, never early: a reader that
-// wakes late stamps several bytes at once, and a USB adapter's latency timer
-// hands bytes over in bunches, so the gap between two stamps may look like
-// nothing although the sender kept the pause. A pause is start to start: a
-// byte's time on the line falls within it, so stamps taken as bytes
-// complete keep the sender's spacing.
+// end. A pause is start to start: a byte's time on the line falls within
+// it, so moments taken as bytes complete keep the sender's spacing.
 //
-// So a byte counts as too soon only when it came sooner than the schedule
-// allows from every byte in a bounded past: from each byte before it within
-// `window` of schedule, its stamp plus the pauses owed between the two,
-// less the tolerance. One byte in that past stamped no later than the byte
-// judged (within the tolerance) keeps a sender that kept every pause from
-// being called short. The past is bounded because a sender's own overshoot
-// piles up as slack over it, and slack hides a cut.
-struct PauseLimits {
-  double tolerance = 0.003;
-  // Long enough to reach back past a reader held up for 0.1 s (the bytes
-  // it then stamps at once span up to a frame and its pause on each side)
-  // to a byte stamped promptly; short enough that a sender overshooting
-  // every pause by 0.2 ms cannot hide a 10 ms pause cut to 4 ms.
-  double window = 0.3;
-  // Nothing before a run's first read shows how late that read came. Its
-  // bytes, the byte after them (the read's last byte may be late by up to
-  // that pause) and this much schedule beyond it are not judged: time
-  // enough for a 16 ms latency timer, or a first read of three bytes 30 ms
-  // late, to be followed by a byte stamped in time.
-  double settling = 0.04;
-};
+// Each read says how far its bytes can be trusted. Every byte had arrived
+// by the read's stamp. A byte read on its own, while the reader was waiting
+// for it, arrived no sooner than the stamp less the receive path's latency
+// (a USB adapter's latency timer) and the reader's own wake-up: its arrival
+// is known. Bytes that came together, or while the reader was not looking,
+// were late by an amount nothing shows.
+//
+// A pause is short when the byte after it came before the schedule allows
+// from the nearest byte before it whose arrival is known, with the stated
+// pauses in between, less the tolerance: a sender's slack (a pause run
+// long) then never hides a cut when the reads are prompt, and a reader's
+// delay never fakes one.
 
-// What the default limits tolerate, as the verdict states it: a reader held
-// up this long at a time, any number of times, and a USB adapter's latency
-// timer this long, never make a kept pause look short.
-inline constexpr double toleratedHoldUp = 0.1;
-inline constexpr double toleratedLatencyTimer = 0.016;
+inline constexpr double unknownArrival = -std::numeric_limits<double>::infinity();
 
 // One byte of a run: bytes in the order they came, each owing the pause
 // before it to the byte before it (the first byte's pause is not used).
 struct TimedByte {
-  double time = 0;   // when it was stamped, never before the byte before it
-  double pause = 0;  // seconds the sender owes, start to start, since the byte before
+  double earliest = unknownArrival;  // it arrived no sooner than this, where its read shows it
+  double latest = 0;                 // it had arrived by then: its read's stamp
+  double pause = 0;                  // seconds the sender owes, start to start, since the byte before
 };
 
 struct PauseFinding {
@@ -56,15 +41,42 @@ struct PauseFinding {
 
 struct RunJudgement {
   std::vector<PauseFinding> shortPauses;
-  std::size_t judged = 0;    // pauses judged
-  std::size_t unjudged = 0;  // pauses in the settling after the first read
-  // For each judged pause not found short, the largest cut of it that
-  // these very stamps would not have shown, the tolerance included: the
-  // sender's own slack and the receive path's delays around it decide it.
-  std::vector<double> unseenCuts;
+  // For the pause before each byte from the second on (index I - 1 for byte
+  // I): the largest shortfall below its stated length that these reads
+  // would not have shown, the tolerance included; infinity where nothing
+  // before it shows when a byte arrived. Of a pause found short, 0.
+  std::vector<double> hiddenCuts;
+  // The pauses before the first byte whose arrival is known: nothing
+  // before them to time them from (their hiddenCuts are infinite).
+  std::size_t untimed = 0;
 };
 
-// Judges the pauses of one run of bytes, from its second byte on.
-RunJudgement judgePauses(std::span<const TimedByte> run, const PauseLimits& limits);
+// Judges the pauses of one run of bytes, from its second byte on. After a
+// pause found short, the bytes from there on are judged from their own.
+RunJudgement judgePauses(std::span<const TimedByte> run, double tolerance);
+
+// When the bytes of one read arrived, from the moments the reader saw.
+struct ReadMoments {
+  double stamp = 0;  // right after the read returned
+  // The last moment the reader saw the line hold nothing before these bytes.
+  double seenEmpty = unknownArrival;
+  // Whether it was waiting for them: it had found the line empty and looked
+  // again, or was woken by them, with nothing else to do in between.
+  bool waited = false;
+  std::size_t count = 0;  // bytes it returned
+};
+
+// What the receive path adds between a byte's arrival and its read.
+struct ReceivePath {
+  double latency = 0;  // a USB adapter's latency timer; 0 for a pseudo-terminal
+  // The reader's own, as measured: how late it may read a byte that woke
+  // it. Infinite for a reader that looks at the line now and then instead of
+  // being woken: seenEmpty alone tells then.
+  double wakeUp = 0;
+};
+
+// The earliest arrival of the bytes of a read: unknownArrival where the
+// read does not show it.
+double earliestArrival(const ReadMoments& read, const ReceivePath& path);
 
 }  // namespace kz417

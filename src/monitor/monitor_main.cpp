@@ -1,6 +1,7 @@
 // kz417-monitor: listens where the display would, on a serial device or a
 // pseudo-terminal, and tells what arrived: one line per frame, a verdict per
 // download.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "console/program_names.h"
 #include "link/decoder_report.h"
 #include "link/frame_decoder.h"
+#include "link/pause_check.h"
 #include "link/serial_port.h"
 #include "platform/companion_program.h"
 #include "platform/receiving_line.h"
@@ -77,7 +79,7 @@ std::vector<CompanionOption> optionTable(MonitorOptions& options) {
        "how much shorter than stated a pause may seem and still count as kept, for the jitter of arrival "
        "times (default 0.003)",
        [&](const std::string& text) {
-         if (!parseSeconds(text, options.timing.pauses.tolerance) || options.timing.pauses.tolerance > 0.009)
+         if (!parseSeconds(text, options.timing.tolerance) || options.timing.tolerance > 0.009)
            return "--tolerance needs a number of seconds above 0 and below 0.01, not '" + text + "'";
          return std::string();
        }},
@@ -119,17 +121,41 @@ std::optional<MonitorOptions> readOptions(int argc, char** argv, int& finished) 
   return options;
 }
 
+// Where the system shows no latency timer for a serial device, the verdict
+// takes one this long: common USB adapters' own, and more than a built-in
+// port's receive timeout at 4800 baud.
+constexpr int assumedLatencyMilliseconds = 16;
+
 // What a serial device's receive path adds to the arrival times, as far as
 // the system shows it, and what the verdict takes where it shows nothing.
 std::string receiveLatencyText(const std::optional<LatencyTimer>& timer) {
-  const std::string allowed = std::to_string(static_cast<int>(toleratedLatencyTimer * 1000)) + " ms";
-  if (!timer) return "The system shows no latency timer for this device: the verdict allows for one of " + allowed + ".";
+  if (!timer) {
+    return "The system shows no latency timer for this device: the verdict assumes one of " +
+           std::to_string(assumedLatencyMilliseconds) + " ms.";
+  }
   const int milliseconds = timer->milliseconds;
   std::string text = "The adapter's latency timer is " + std::to_string(milliseconds) + " ms (" + timer->setting + ").";
-  if (milliseconds > toleratedLatencyTimer * 1000)
-    text += " That is more than the " + allowed + " the verdict allows for: late reads may make kept pauses look short.";
-  if (milliseconds > 1) text += " For monitoring, 1 ms judges pauses more finely: echo 1 | sudo tee " + timer->setting;
+  if (milliseconds > 1) text += " For monitoring, 1 ms judges pauses more finely: " + timer->lowering;
   return text;
+}
+
+// How promptly the monitor reads, as it measured it: what a byte read alone
+// may have waited for it.
+std::string wakeUpText(double wakeUp, bool realTime) {
+  char measured[32];
+  std::snprintf(measured, sizeof measured, "%.1f ms", std::ceil(wakeUp * 1e4) / 10);
+  return std::string("The monitor reads at ") + (realTime ? "real-time" : "normal") +
+         " priority and wakes within " + measured + " of a byte, as measured.";
+}
+
+// What the receive path adds between a byte's arrival and its read, where
+// the verdict takes it from.
+ReceivePath receivePath(const ReceivingLine& line, bool pty) {
+  ReceivePath path;
+  if (pty) return path;
+  const int latency = line.latencyTimer() ? line.latencyTimer()->milliseconds : assumedLatencyMilliseconds;
+  path.latency = latency / 1000.0;
+  return path;
 }
 
 int run(int argc, char** argv) {
@@ -152,12 +178,23 @@ int run(int argc, char** argv) {
   timing.arrivalTimes = line.carriesArrivalTimes();
 
   catchStopSignals();
+  // Read promptly: each byte read alone is trusted to have arrived within
+  // the reader's measured wake-up of its stamp.
+  bool realTime = false;
+  if (line.carriesArrivalTimes()) {
+    realTime = ReceivingLine::readAtRealTimePriority();
+    line.measureWakeUp();
+  }
+  ReceivePath path = receivePath(line, options.pty);
 
   if (options.pty) {
     std::printf("Listening on %s\n", line.path().c_str());
   } else {
     std::printf("Listening on %s\n", line.path() == "-" ? "standard input" : line.path().c_str());
     if (line.carriesArrivalTimes()) std::printf("%s\n", fitLine(receiveLatencyText(line.latencyTimer()), 2).c_str());
+  }
+  if (line.carriesArrivalTimes() && std::isfinite(line.wakeUp())) {
+    std::printf("%s\n", fitLine(wakeUpText(line.wakeUp(), realTime), 2).c_str());
   }
   // Each line as soon as it is told, for whoever reads along through a
   // pipe (Windows' C library buffers a "line buffered" stream whole).
@@ -197,8 +234,10 @@ int run(int argc, char** argv) {
   bool written = true;
   while (written && open && stopSignal() == 0 && (downloads == 0 || verdicts < downloads)) {
     std::string bytes;
-    open = line.read(bytes, 100);
-    decoder.feedRead(bytes, line.now());
+    ReadMoments moments;
+    open = line.read(bytes, 100, &moments);
+    path.wakeUp = line.wakeUp();
+    if (!bytes.empty()) decoder.feedRead(bytes, moments.stamp, earliestArrival(moments, path));
     decoder.quiet(line.now());
     written = print();
   }

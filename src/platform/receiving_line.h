@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "link/pause_check.h"
+
 namespace kz417 {
 
 // The speeds a receiving serial device can be set to.
@@ -21,7 +23,8 @@ inline bool knownReceivingBaud(int baud) {
 // together: every stamp taken on this side is that much later.
 struct LatencyTimer {
   int milliseconds = 0;
-  std::string setting;  // where the system shows it, and where root sets it
+  std::string setting;  // where the system shows it
+  std::string lowering;  // how an administrator sets it to 1 ms, in the system's own terms
 };
 
 // The receiving end of a line, only ever read: a serial device set to a
@@ -60,12 +63,23 @@ class ReceivingLine {
 
   // Waits up to the timeout for bytes and appends them. False at the end of
   // the input or when reading fails (error() then says why); a device has
-  // no end of its own, so its end is a failure: it hung up.
-  bool read(std::string& bytes, int timeoutMilliseconds);
+  // no end of its own, so its end is a failure: it hung up. MOMENTS, where
+  // given, hears what the read showed of when its bytes arrived.
+  bool read(std::string& bytes, int timeoutMilliseconds, ReadMoments* moments = nullptr);
   // Seconds on the clock that never runs backwards: read right after read(),
   // no earlier than the bytes arrived.
   double now() const;
   const std::optional<std::string>& error() const { return error_; }
+
+  // How late the reader may read a byte that woke it, the most seen so far
+  // (ReceivePath::wakeUp): measured with a few short waits by
+  // measureWakeUp(), and on every wait that runs out. Infinite where the
+  // line is looked at now and then instead, as a COM port is.
+  double wakeUp() const { return wakeUp_; }
+  void measureWakeUp();
+  // The calling thread reads at real-time priority, where the system lets
+  // it; false where it does not.
+  static bool readAtRealTimePriority();
 
  private:
   struct System;  // the platform's handles and the settings to put back
@@ -76,6 +90,8 @@ class ReceivingLine {
   bool live_ = false;
   std::optional<LatencyTimer> latencyTimer_;
   std::optional<std::string> error_;
+  double seenEmpty_ = unknownArrival;  // the last moment a look found nothing
+  double wakeUp_ = 0;
 };
 
 }  // namespace kz417

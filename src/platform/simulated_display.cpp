@@ -23,13 +23,18 @@ SimulatedDisplay::~SimulatedDisplay() {
 
 bool SimulatedDisplay::receive() {
   std::string bytes;
-  const bool open = line_.read(bytes, 50);
-  decoder_.feedRead(bytes, line_.now());
+  ReadMoments moments;
+  const bool open = line_.read(bytes, 50, &moments);
+  // A pseudo-terminal adds no latency of its own.
+  if (!bytes.empty()) decoder_.feedRead(bytes, moments.stamp, earliestArrival(moments, {0, line_.wakeUp()}));
   decoder_.quiet(line_.now());
   return open;
 }
 
 void SimulatedDisplay::listen() {
+  // Read promptly, as kz417-monitor does.
+  ReceivingLine::readAtRealTimePriority();
+  line_.measureWakeUp();
   while (!stopping_.load() && receive()) {
     for (DecoderEvent& event : decoder_.take()) {
       auto* verdict = std::get_if<DownloadVerdict>(&event);

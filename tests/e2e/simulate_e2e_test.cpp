@@ -355,7 +355,7 @@ TEST(Monitor, SaysWhatItKnowsOfTheReceivePathsLatency) {
   Monitor monitor({path});
   EXPECT_TRUE(monitor.waitForOutput("Listening on " + path +
                                     "\nThe system shows no latency timer for this device:\n"
-                                    "  the verdict allows for one of 16 ms.\n"))
+                                    "  the verdict assumes one of 16 ms.\n"))
       << monitor.output();
   close(master);
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kz417 {
@@ -26,10 +27,10 @@ using namespace kz417::testing;
 TEST(FrameDecoder, AWholeDownloadIsGood) {
   Line line;
   line.send(inbodDownload());
-  std::vector<DecoderEvent> events = line.decoder.take();
+  std::vector<DecoderEvent> events = line.take();
   EXPECT_TRUE(sort(events).verdicts.empty()) << "the download stays open until the line falls quiet";
   line.silence(0.6);
-  for (DecoderEvent& event : line.decoder.take()) events.push_back(event);
+  for (DecoderEvent& event : line.take()) events.push_back(event);
   Found found = sort(events);
   ASSERT_EQ(found.order, std::string(10, 'F') + "V");
   for (int i = 0; i < 10; ++i) {
@@ -58,8 +59,8 @@ TEST(FrameDecoder, SlotTenUsesItsOwnRepeatCheckByte) {
   Line line;
   line.send(first);
   for (int i = 2; i <= 10; ++i) line.send(repeat);
-  line.decoder.finish();
-  Found found = sort(line.decoder.take());
+  line.finish();
+  Found found = sort(line.take());
   ASSERT_EQ(found.verdicts.size(), 1u);
   EXPECT_TRUE(found.verdicts[0].good());
   EXPECT_EQ(found.verdicts[0].slot, 10);
@@ -69,8 +70,8 @@ TEST(FrameDecoder, SlotTenUsesItsOwnRepeatCheckByte) {
   Line wrong;
   wrong.send(first);
   for (int i = 2; i <= 10; ++i) wrong.send(Bytes{0x24, 0x39, 0x49, 0x4E, 0x42, 0x4F, 0x44, 0x01, 0x31, 0x66});
-  wrong.decoder.finish();
-  Found bad = sort(wrong.decoder.take());
+  wrong.finish();
+  Found bad = sort(wrong.take());
   ASSERT_EQ(bad.verdicts.size(), 1u);
   EXPECT_FALSE(bad.verdicts[0].consistent);
   EXPECT_EQ(bad.damage.size(), 9u);
@@ -88,8 +89,8 @@ TEST(FrameDecoder, StartAndCheckBytesInsideAFrameAreData) {
   Line line;
   line.send(first);
   for (int i = 2; i <= 10; ++i) line.send(frameOf(1, payload, false));
-  line.decoder.finish();
-  Found found = sort(line.decoder.take());
+  line.finish();
+  Found found = sort(line.take());
   EXPECT_EQ(found.order, std::string(10, 'F') + "V");
   EXPECT_TRUE(found.verdicts[0].good());
 }
@@ -126,8 +127,8 @@ TEST(FrameDecoder, DamageIsNamedAndTheFramesAfterItSurvive) {
       Line line;
       if (!paced) line.framePause = line.bytePause = 0;
       line.send(frames);
-      line.decoder.finish();
-      Found found = sort(line.decoder.take());
+      line.finish();
+      Found found = sort(line.take());
       ASSERT_EQ(found.verdicts.size(), 1u);
       EXPECT_EQ(static_cast<int>(found.frames.size()), c.framesDecoded);
       ASSERT_EQ(found.damage.size(), 1u);
@@ -177,8 +178,8 @@ TEST(FrameDecoder, AStartInsideThePayloadOfADamagedFrameIsData) {
       Line line;
       if (!paced) line.framePause = line.bytePause = 0;
       line.send(frames);
-      line.decoder.finish();
-      Found found = sort(line.decoder.take());
+      line.finish();
+      Found found = sort(line.take());
       ASSERT_EQ(found.verdicts.size(), 1u) << found.order;
       EXPECT_EQ(static_cast<int>(found.frames.size()), c.framesDecoded);
       EXPECT_EQ(found.verdicts[0].framesSeen, 10);
@@ -191,11 +192,11 @@ TEST(FrameDecoder, AStartInsideThePayloadOfADamagedFrameIsData) {
 
 TEST(FrameDecoder, StrayBytesAndAFalseStartAreSkipped) {
   Line line;
-  for (std::uint8_t byte : {0x00, 0xFF, 0x24, 0x41}) line.decoder.feed(byte, line.time += 0.01);
+  for (std::uint8_t byte : {0x00, 0xFF, 0x24, 0x41}) line.receive(byte, line.time += 0.01);
   line.send(inbodDownload());
-  line.decoder.feed(0x24, line.time += 0.01);  // a lone "$" after the download
-  line.decoder.finish();
-  Found found = sort(line.decoder.take());
+  line.receive(0x24, line.time += 0.01);  // a lone "$" after the download
+  line.finish();
+  Found found = sort(line.take());
   EXPECT_EQ(found.order, "D" + std::string(10, 'F') + "DV");
   EXPECT_EQ(found.damage[0].text, "4 stray bytes outside any frame");
   EXPECT_EQ(found.damage[1].text, "1 stray byte outside any frame");
@@ -209,8 +210,8 @@ TEST(FrameDecoder, FramesCutShortBeforeADownloadCountAsItsFirstOnes) {
     Line line;
     for (int i = 0; i < cut; ++i) line.send(Bytes{0x24, 0x30, 0x49, 0x4E, 0x42});
     line.send(inbodRepeat);
-    line.decoder.finish();
-    Found found = sort(line.decoder.take());
+    line.finish();
+    Found found = sort(line.take());
     ASSERT_EQ(found.frames.size(), 1u);
     EXPECT_EQ(found.frames[0].position, std::min(cut + 1, 10));
     ASSERT_EQ(found.verdicts.size(), 1u);
@@ -223,8 +224,8 @@ TEST(FrameDecoder, ADownloadSeenWithoutItsFirstFrame) {
   frames.erase(frames.begin());
   Line line;
   line.send(frames);
-  line.decoder.finish();
-  Found found = sort(line.decoder.take());
+  line.finish();
+  Found found = sort(line.take());
   ASSERT_EQ(found.verdicts.size(), 1u);
   EXPECT_EQ(found.damage.at(0).text, "download 1: its first frame (check byte 7E) was not seen");
   EXPECT_EQ(found.frames.front().position, 2);
@@ -245,8 +246,8 @@ TEST(FrameDecoder, DownloadsAreTellApartBySilenceSentenceAndFirstFrame) {
   line.send(other);  // right behind it, without a silence
   line.send(inbodDownload().front());
   line.send(inbodDownload().front());  // a first frame always opens a download
-  line.decoder.finish();
-  Found found = sort(line.decoder.take());
+  line.finish();
+  Found found = sort(line.take());
   EXPECT_EQ(found.order, std::string(10, 'F') + "V" + std::string(10, 'F') + "V" + std::string(10, 'F') + "VFVFV");
   ASSERT_EQ(found.verdicts.size(), 5u);
   EXPECT_TRUE(found.verdicts[0].good());
@@ -268,62 +269,72 @@ TEST(FrameDecoder, ASilenceShorterThanTheGapKeepsTheDownloadOpen) {
   line.silence(0.39);  // and the pause before the next frame
   line.send(std::vector<Bytes>(frames.begin() + 5, frames.end()));
   line.silence(0.49);
-  EXPECT_TRUE(sort(line.decoder.take()).verdicts.empty());
+  EXPECT_TRUE(sort(line.take()).verdicts.empty());
   line.silence(0.01);
-  Found found = sort(line.decoder.take());
+  Found found = sort(line.take());
   ASSERT_EQ(found.verdicts.size(), 1u);
   EXPECT_EQ(found.verdicts[0].framesSeen, 10);
   EXPECT_TRUE(found.verdicts[0].good());
 }
 
-// The pause verdict, sender and receiver as in the field. Stamps are late,
-// never early: no delay of the receiving side may make a kept pause look
-// short, and a pause cut short is named by the byte after it wherever it
-// lies, unless the line cannot show it, and then the verdict says so.
-TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
-  struct Case {
-    std::string what;
-    std::function<void(Line&)> setUp;
-    int shortBefore;  // the download byte (1 to 100) named SHORT; 0 for kept
-    std::string told;  // a line of the verdict, or empty
-  };
+// The pause verdict, sender and receiver as in the field. Each case: how
+// the sender paced, how the path and the reader delayed, the byte named
+// SHORT (0 for none), and the most the stated bound may be (a kept
+// download on a prompt line states a small one).
+struct PauseCase {
+  PauseCase(std::string what, std::function<void(Line&)> setUp, int shortBefore = 0, double boundAtMost = 0,
+            std::string told = {})
+      : what(std::move(what)),
+        setUp(std::move(setUp)),
+        shortBefore(shortBefore),
+        boundAtMost(boundAtMost),
+        told(std::move(told)) {}
+  std::string what;
+  std::function<void(Line&)> setUp;
+  int shortBefore;     // the download byte (1 to 100) named SHORT; 0 for kept
+  double boundAtMost;  // for a kept one: the largest bound it may state; 0 for any
+  std::string told;    // a line of the verdict, or empty
+};
+
+// Pacing on a real 4800 baud line as this tool paces it: each byte drained
+// (2.08 ms), then its pause: 12.08 ms start to start, 102.08 ms before a "$".
+void realLine(Line& line) { line.wireTime = Line::byteTime; }
+
+std::vector<PauseCase> pauseCases() {
   auto exact = [](Line&) {};
-  std::vector<Case> cases = {
-      {"an exact schedule", exact, 0, "  pauses: kept; a pause cut by more than 3 ms would have shown\n"},
-      {"an exact schedule: the first read's pauses", exact, 0,
-       "  pauses: 4 not judged: nothing before the first read shows how late it came\n"},
+  std::vector<PauseCase> cases = {
+      {"an exact schedule", exact, 0, 0.003, "  pauses: all kept; a cut of more than 3 ms would have shown\n"},
       {"each pause 2 ms short, within the tolerance",
        [](Line& line) {
          line.framePause = 0.098;
          line.bytePause = 0.008;
-       },
-       0, ""},
+       }},
       {"a 0.1 s pause cut to 0.05 s",
        [](Line& line) {
          line.cutByte = 61;
          line.cutTo = 0.05;
        },
-       61, "  pauses: SHORT before frame 7 byte 1: a pause of 0.100 s was at most 0.050 s\n"},
+       61, 0, "  pauses: SHORT before frame 7 byte 1: a pause of 0.100 s was at most 0.050 s\n"},
       {"a pause 3.5 ms short, beyond the tolerance",
        [](Line& line) {
          line.cutByte = 36;
          line.cutTo = 0.0065;
        },
-       36, "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.007 s\n"},
+       36, 0, "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.007 s\n"},
       {"a pause left out among late reads",
        [](Line& line) {
          line.cutByte = 13;
          line.cutTo = 0;
          line.lateReads = {{5, 0.03}};
        },
-       13, "  pauses: SHORT before frame 2 byte 3: a pause of 0.010 s was at most 0.000 s\n"},
+       13, 0, "  pauses: SHORT before frame 2 byte 3: a pause of 0.010 s was at most 0.000 s\n"},
       {"a cut right after a bunch read late",
        [](Line& line) {
          line.cutByte = 36;
          line.cutTo = 0.004;
          line.lateReads = {{23, 0.04}, {33, 0.012}, {50, 0.04}, {86, 0.04}};
        },
-       36, "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
+       36, 0, "  pauses: SHORT before frame 4 byte 6: a pause of 0.010 s was at most 0.004 s\n"},
       {"a 1 ms latency timer and one cut",
        [](Line& line) {
          line.latencyStep = 0.001;
@@ -331,30 +342,45 @@ TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
          line.cutByte = 45;
          line.cutTo = 0.004;
        },
-       45, ""},
-      {"reader stalls of 40 ms three times", [](Line& line) { line.lateReads = {{23, 0.04}, {50, 0.04}, {86, 0.04}}; },
-       0, ""},
-      {"three reader stalls of 40 ms in a row", [](Line& line) { line.lateReads = {{44, 0.04}, {48, 0.04}, {52, 0.04}}; },
-       0, ""},
-      {"a reader stall of 100 ms at a frame's start", [](Line& line) { line.lateReads = {{40, 0.1}}; }, 0, ""},
-      {"a reader stall of 100 ms inside a frame", [](Line& line) { line.lateReads = {{74, 0.1}}; }, 0, ""},
-      {"a whole frame in one read, its pause before included", [](Line& line) { line.lateReads = {{39, 0.2}}; }, 0,
-       ""},
-      {"the last check byte read late", [](Line& line) { line.lateReads = {{99, 0.3}}; }, 0, ""},
+       45},
+      {"reader stalls of 40 ms three times", [](Line& line) { line.lateReads = {{23, 0.04}, {50, 0.04}, {86, 0.04}}; }},
+      {"three reader stalls of 40 ms in a row", [](Line& line) { line.lateReads = {{44, 0.04}, {48, 0.04}, {52, 0.04}}; }},
+      {"a reader stall of 100 ms at a frame's start", [](Line& line) { line.lateReads = {{40, 0.1}}; }},
+      {"a reader stall of 100 ms inside a frame", [](Line& line) { line.lateReads = {{74, 0.1}}; }},
+      {"a whole frame in one read, its pause before included", [](Line& line) { line.lateReads = {{39, 0.2}}; }},
+      {"the last check byte read late", [](Line& line) { line.lateReads = {{99, 0.3}}; }},
       {"late every few bytes",
-       [](Line& line) {
-         line.lateReads = {{5, 0.015}, {15, 0.03}, {31, 0.012}, {44, 0.05}, {61, 0.02}, {77, 0.09}};
-       },
-       0, ""},
-      {"the first byte alone read late", [](Line& line) { line.lateReads = {{0, 0.009}}; }, 0, ""},
-      {"a first read of three bytes, 30 ms late", [](Line& line) { line.lateReads = {{0, 0.03}}; }, 0, ""},
-      {"a sender on a real line: 12.08 ms start to start", [](Line& line) { line.wireTime = Line::byteTime; }, 0,
-       "  pauses: none seen short; on this line a cut of up to "},
+       [](Line& line) { line.lateReads = {{5, 0.015}, {15, 0.03}, {31, 0.012}, {44, 0.05}, {61, 0.02}, {77, 0.09}}; }},
+      {"the first byte alone read late", [](Line& line) { line.lateReads = {{0, 0.009}}; }, 0, 0,
+       "  pauses: the first pause could not be judged:\n    the monitor had nothing to time it from\n"},
+      {"a first read of three bytes, 25 ms late", [](Line& line) { line.lateReads = {{0, 0.025}}; }, 0, 0,
+       "  pauses: the first 3 pauses could not be judged:\n    the monitor had nothing to time them from\n"},
       {"a sender at exactly 10 ms on a coarse clock that stretches some pauses to 55 ms",
+       [](Line& line) { line.coarse = {3, 14, 27, 38, 49, 72, 85, 99}; }, 0, 0.003},
+      {"a reader that wakes 0.2 ms after each byte", [](Line& line) { line.wakeUp = 0.0002; }, 0, 0.0036},
+      // This tool on a real line: its drain is slack the verdict must not
+      // mistake for the reader's delay.
+      {"this tool on a real line", realLine, 0, 0.003,
+       "  pauses: all kept; a cut of more than 3 ms would have shown\n"},
+      {"this tool on a real line, the pause before frame 5 cut to 78 ms",
        [](Line& line) {
-         line.coarse = {3, 14, 27, 38, 49, 72, 85, 99};
+         realLine(line);
+         line.cutByte = 41;
+         line.cutTo = 0.078;
        },
-       0, ""},
+       41},
+      {"this tool on a real line, the pause before frame 8 cut by 22 ms",
+       [](Line& line) {
+         realLine(line);
+         line.cutByte = 71;
+         line.cutTo = 0.1 - 0.022;
+       },
+       71},
+      {"this tool on a real line through a hub that holds bytes back 95 ms from frame 9's \"$\", then 100 ms",
+       [](Line& line) {
+         realLine(line);
+         line.stalls = {{80, 0.095}, {91, 0.1}};
+       }},
   };
   for (double overshoot : {0.0001, 0.0002}) {
     for (int cut : {6, 56, 96}) {
@@ -365,108 +391,105 @@ TEST(FrameDecoder, PausesJudgedFromTheLeastDelayedByteOfABoundedPast) {
                          line.cutByte = cut;
                          line.cutTo = 0.004 - overshoot;
                        },
-                       cut, ""});
+                       cut});
     }
+  }
+  for (int cut : {6, 56, 96}) {
+    cases.push_back({"this tool on a real line, byte " + std::to_string(cut) + "'s pause cut to 4 ms",
+                     [cut](Line& line) {
+                       realLine(line);
+                       line.cutByte = cut;
+                       line.cutTo = 0.004;
+                     },
+                     cut});
   }
   for (int phase = 0; phase < 16; ++phase) {
     cases.push_back({"a 16 ms latency timer at phase " + std::to_string(phase) + " ms",
                      [phase](Line& line) {
                        line.latencyStep = 0.016;
                        line.latencyPhase = phase / 1000.0;
-                     },
-                     0, ""});
+                     }});
+    // An exact sender, a 16 ms latency timer and the reader held 100 ms once.
+    for (int held : {3, 18, 40, 47, 59, 66, 80, 95, 99}) {
+      cases.push_back({"a 16 ms latency timer at phase " + std::to_string(phase) + " ms, the reader held 100 ms at byte " +
+                           std::to_string(held),
+                       [phase, held](Line& line) {
+                         line.latencyStep = 0.016;
+                         line.latencyPhase = phase / 1000.0;
+                         line.lateReads = {{held, 0.1}};
+                       }});
+    }
   }
-  for (const Case& c : cases) {
+  return cases;
+}
+
+DownloadVerdict judged(const std::function<void(Line&)>& setUp, int cutByte = 0, double cutTo = 0) {
+  Line line;
+  setUp(line);
+  if (cutByte > 0) {
+    line.cutByte = cutByte;
+    line.cutTo = cutTo - line.wireTime;
+  }
+  line.send(inbodDownload());
+  line.finish();
+  const Found found = sort(line.take());
+  EXPECT_EQ(found.verdicts.size(), 1u);
+  return found.verdicts.empty() ? DownloadVerdict{} : found.verdicts[0];
+}
+
+// The largest shortfall the verdict states could have passed unseen.
+double statedBound(const DownloadVerdict& verdict) { return std::max(verdict.tightBound, verdict.looseBound); }
+
+TEST(FrameDecoder, PausesJudgedFromWhatEachReadShows) {
+  for (const PauseCase& c : pauseCases()) {
     SCOPED_TRACE(c.what);
-    Line line;
-    line.wireTime = 0;  // as on a pseudo-terminal; the real line's case sets its own
-    c.setUp(line);
-    line.send(inbodDownload());
-    line.decoder.finish();
-    Found found = sort(line.decoder.take());
-    ASSERT_EQ(found.verdicts.size(), 1u);
-    const DownloadVerdict& verdict = found.verdicts[0];
+    const DownloadVerdict verdict = judged(c.setUp);
     const std::string text = describeVerdict(verdict);
     EXPECT_TRUE(verdict.consistent);
     if (c.shortBefore == 0) {
       EXPECT_TRUE(verdict.shortPauses.empty()) << text;
       EXPECT_TRUE(verdict.good()) << text;
-    } else {
-      if (verdict.shortPauses.empty()) {
-        ADD_FAILURE() << "no SHORT\n" << text;
-        continue;
+      if (c.boundAtMost > 0) {
+        EXPECT_EQ(verdict.pausesTight, 99) << text;
+        EXPECT_LE(verdict.tightBound, c.boundAtMost + 1e-9) << text;
       }
+    } else {
+      ASSERT_FALSE(verdict.shortPauses.empty()) << text;
       EXPECT_EQ(verdict.shortPauses[0].frame, (c.shortBefore - 1) / 10 + 1) << text;
       EXPECT_EQ(verdict.shortPauses[0].byte, (c.shortBefore - 1) % 10 + 1) << text;
       EXPECT_EQ(verdict.shortPauses.size(), 1u) << text;
       EXPECT_NE(text.find("  verdict: NOT GOOD\n"), std::string::npos) << text;
     }
     EXPECT_NE(text.find(c.told), std::string::npos) << text;
-    EXPECT_NE(text.find("  pauses: late reads never count: a reader held up 100 ms, a 16 ms latency timer\n"),
-              std::string::npos)
-        << text;
   }
 }
 
-// What the verdict states it would have seen, it sees: a pause cut by a
-// little more than the stated amount is caught, wherever it lies. Where
-// the line's slack hides a cut, the verdict says so, not "kept".
-TEST(FrameDecoder, TheStatedLimitHolds) {
-  struct Case {
-    const char* what;
-    double overshoot;
-    double wireTime;
-    std::set<int> coarse;
-  };
-  const Case cases[] = {
-      {"an exact schedule", 0, 0, {}},
-      {"every pause 0.1 ms long", 0.0001, 0, {}},
-      {"every pause 0.2 ms long", 0.0002, 0, {}},
-      {"a coarse clock", 0, 0, {3, 14, 27, 38, 49, 72, 85, 99}},
-      {"a real line, 12.08 ms start to start", 0, Line::byteTime, {}},
-  };
-  for (const Case& c : cases) {
+// What the verdict states it would have seen, it sees: on each kept case,
+// a pause cut a little more than the stated bound below its length is
+// caught wherever it lies, but at the pauses it counts loose or not judged.
+TEST(FrameDecoder, NoCutLargerThanTheStatedBoundPasses) {
+  for (const PauseCase& c : pauseCases()) {
+    if (c.shortBefore != 0) continue;
     SCOPED_TRACE(c.what);
-    auto run = [&c](int cutByte, double cutBy) {
-      Line line;
-      line.overshoot = c.overshoot;
-      line.wireTime = c.wireTime;
-      line.coarse = c.coarse;
-      line.cutByte = cutByte;
-      line.cutTo = (cutByte % 10 == 1 ? 0.1 : 0.01) - cutBy;
-      line.send(inbodDownload());
-      line.decoder.finish();
-      return sort(line.decoder.take()).verdicts.at(0);
-    };
-    const DownloadVerdict kept = run(0, 0);
+    const DownloadVerdict kept = judged(c.setUp);
     ASSERT_TRUE(kept.good()) << describeVerdict(kept);
-    const std::string text = describeVerdict(kept);
-    if (kept.pausesSeen == 0) {
-      EXPECT_NE(text.find("  pauses: none seen short; on this line a cut of up to "), std::string::npos) << text;
-      EXPECT_EQ(text.find("kept"), std::string::npos) << text;
-      // A cut that could pass unseen may well pass unseen: what the verdict
-      // says and the limit it states agree.
-      const DownloadVerdict cut = run(56, 0.006);
-      EXPECT_TRUE(!cut.pausesKept() || cut.unseenCut >= 0.006) << describeVerdict(cut);
-      continue;
-    }
-    EXPECT_NE(text.find("  pauses: kept; a pause cut by more than "), std::string::npos) << text;
-    if (kept.pausesBlind > 0) {
-      // A coarse clock's long pauses are slack for the pauses after them.
-      EXPECT_NE(text.find(" of them a 10 ms cut could hide in the sender's slack\n    or late reads\n"),
-                std::string::npos)
-          << text;
-      // Told on a terminal of 80 columns, as every other line of a verdict.
-      std::size_t start = 0;
-      for (std::size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
-        EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
-      continue;
-    }
-    for (int cutByte : {6, 10, 21, 56, 61, 96, 100}) {
-      SCOPED_TRACE("the pause before byte " + std::to_string(cutByte));
-      const DownloadVerdict cut = run(cutByte, kept.unseenCut + 0.0005);
-      ASSERT_FALSE(cut.pausesKept()) << describeVerdict(cut);
-      EXPECT_EQ(cut.shortPauses[0].frame, (cutByte - 1) / 10 + 1);
+    const int unjudged = kept.pausesFirstUnjudged + kept.pausesUnjudged;
+    struct Claim {
+      double bound;
+      int mayPass;  // pauses the claim leaves out
+    };
+    std::vector<Claim> claims{{statedBound(kept), unjudged}};
+    if (kept.pausesTight > 0) claims.push_back({kept.tightBound, unjudged + kept.pausesLoose});
+    for (const Claim& claim : claims) {
+      int passed = 0;
+      for (int cutByte = 2; cutByte <= 100; ++cutByte) {
+        const double length = (cutByte % 10 == 1 ? 0.1 : 0.01) - claim.bound - 0.0005;
+        if (length < 0) continue;  // no cut of that size exists
+        const DownloadVerdict cut = judged(c.setUp, cutByte, length);
+        if (cut.pausesKept()) ++passed;
+      }
+      EXPECT_LE(passed, claim.mayPass) << "a cut of more than " << claim.bound * 1000 << " ms\n"
+                                       << describeVerdict(kept);
     }
   }
 }

@@ -17,7 +17,7 @@ std::optional<LatencyTimer> findLatencyTimer(const std::string& device, const st
   std::ifstream file(setting);
   int milliseconds = 0;
   if (!(file >> milliseconds) || milliseconds < 0) return std::nullopt;
-  return LatencyTimer{milliseconds, setting};
+  return LatencyTimer{milliseconds, setting, "echo 1 | sudo tee " + setting};
 }
 
 }  // namespace kz417

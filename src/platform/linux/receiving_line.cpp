@@ -4,10 +4,14 @@
 #include "platform/receiving_line.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -136,14 +140,25 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openPseudoTerminal() {
   return line;
 }
 
-bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
+bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds, ReadMoments* moments) {
   const int fd = system_->fd;
   // Cut short by a stop signal as every wait of the three programs is: a
   // Ctrl-C that comes just before the wait ends it at once too.
   const double deadline = now() + timeoutMilliseconds / 1000.0;
-  if (waitForInputUnlessTerminated(fd, deadline) != InputWait::Ready) return true;
+  // A look first: bytes already there came while the reader was elsewhere,
+  // and when, nothing shows.
+  const double looked = now();
+  pollfd there{fd, POLLIN, 0};
+  const bool waited = poll(&there, 1, 0) == 0;
+  if (waited) {
+    seenEmpty_ = looked;
+    const InputWait wait = waitForInputUnlessTerminated(fd, deadline);
+    if (wait == InputWait::Elapsed) wakeUp_ = std::max(wakeUp_, now() - deadline);
+    if (wait != InputWait::Ready) return true;
+  }
   std::array<char, 4096> buffer{};
   const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+  const double stamp = now();
   if (count == 0) {
     // A raw device has no end of input of its own: it was hung up, as a
     // USB adapter pulled out.
@@ -156,7 +171,24 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
     return false;
   }
   bytes.append(buffer.data(), static_cast<std::size_t>(count));
+  if (moments != nullptr) *moments = ReadMoments{stamp, seenEmpty_, waited, static_cast<std::size_t>(count)};
   return true;
+}
+
+void ReceivingLine::measureWakeUp() {
+  // Short waits on the line while it is quiet: how late each comes back is
+  // how late a byte may be read after it woke the reader.
+  for (int i = 0; i < 20; ++i) {
+    const double deadline = now() + 0.002;
+    if (waitForInputUnlessTerminated(system_->fd, deadline) != InputWait::Elapsed) return;
+    wakeUp_ = std::max(wakeUp_, now() - deadline);
+  }
+}
+
+bool ReceivingLine::readAtRealTimePriority() {
+  sched_param priority{};
+  priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
 }
 
 double ReceivingLine::now() const { return MonotonicClock().now(); }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "link/link_fault.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/com_line_format.h"
+#include "platform/win32/latency_timer.h"
 #include "platform/win32/serial_device.h"
 
 namespace kz417 {
@@ -215,6 +217,10 @@ std::variant<ReceivingLine, std::string> ReceivingLine::open(const std::string& 
   System& opened = *line.system_;
   if (comPort) {
     line.live_ = true;
+    // The port is looked at now and then (busyLookInterval): each read's
+    // moments tell when its bytes came, with no wake-up to allow for.
+    line.wakeUp_ = std::numeric_limits<double>::infinity();
+    line.latencyTimer_ = findLatencyTimer(source);
     COMMTIMEOUTS timeouts{};
     if (!GetCommTimeouts(handle, &timeouts)) return reason("Cannot read the settings of " + source, GetLastError());
     opened.originalTimeouts = timeouts;
@@ -267,7 +273,7 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openPseudoTerminal() {
   return line;
 }
 
-bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
+bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds, ReadMoments* moments) {
   System& system = *system_;
   if (system.blockingReads) {
     BlockingReads& reads = *system.blockingReads;
@@ -276,6 +282,7 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
                            [&] { return !reads.pending.empty() || reads.ended; });
     bytes += reads.pending;
     const bool tookSome = !reads.pending.empty();
+    if (tookSome && moments != nullptr) *moments = ReadMoments{now(), unknownArrival, false, reads.pending.size()};
     reads.pending.clear();
     if (!reads.ended || tookSome) return true;
     if (reads.failure != ERROR_SUCCESS) error_ = reason("Cannot read " + path_, reads.failure);
@@ -284,8 +291,12 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
   PerformanceClock& clock = system.clock;
   const double deadline = clock.now() + timeoutMilliseconds / 1000.0;
   std::array<char, 4096> buffer{};
+  // Bytes found at the first look came while the reader was elsewhere;
+  // found at a later one, they came since the look before, which found none.
+  bool waited = false;
   for (;;) {
     DWORD count = 0;
+    const double looked = clock.now();
     if (!ReadFile(system.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr)) {
       const DWORD error = GetLastError();
       if (!live_ && error == ERROR_HANDLE_EOF) return false;
@@ -295,17 +306,26 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds) {
     if (count > 0) {
       bytes.append(buffer.data(), count);
       system.lastArrival = clock.now();
+      if (moments != nullptr) *moments = ReadMoments{system.lastArrival, seenEmpty_, waited, count};
       return true;
     }
     // A file's read comes back empty at its end, a port's when it holds
     // nothing yet.
     if (!live_) return false;
+    seenEmpty_ = looked;
+    waited = true;
     const double now = clock.now();
     if (now >= deadline) return true;
     // An older system's timer wakes at its tick, which only stamps bytes
     // later.
     clock.sleepFor(now - system.lastArrival < quietAfter ? busyLookInterval : quietLookInterval);
   }
+}
+
+void ReceivingLine::measureWakeUp() {}
+
+bool ReceivingLine::readAtRealTimePriority() {
+  return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) != 0;
 }
 
 double ReceivingLine::now() const { return system_->clock.now(); }
