@@ -19,6 +19,7 @@
 #include "busy_pacer.h"
 #include "download_pacing.h"
 #include "field_finder_memory.h"
+#include "monitor_load.h"
 #include "line_recorder.h"
 #include "process_usage.h"
 #include "pseudo_terminal.h"
@@ -28,6 +29,9 @@
 
 #ifndef KZ417_BINARY
 #define KZ417_BINARY ""
+#endif
+#ifndef KZ417_MONITOR_BINARY
+#define KZ417_MONITOR_BINARY ""
 #endif
 #ifndef KZ417_FIELDS_BINARY
 #define KZ417_FIELDS_BINARY ""
@@ -44,6 +48,7 @@ constexpr double idleSeconds = 2;  // waiting at a question  // downloads of the
 struct Options {
   std::string program = KZ417_BINARY;
   std::string fieldsProgram = KZ417_FIELDS_BINARY;
+  std::string monitorProgram = KZ417_MONITOR_BINARY;
   int downloads = 20;
   int startups = 10;
   std::string arrivalsFile;  // every byte's arrival, for a closer look
@@ -69,6 +74,7 @@ struct Figures {
   long peakKib = 0;
   long startupMaxRssKib = 0;
   FieldFinderMemory fieldFinder;
+  MonitorLoad monitor;
   bool fineProcessorClock = false;
   bool realTimeRecorder = false;
   bool screensLean = true;
@@ -316,6 +322,9 @@ int report(const Options& options, const Figures& figures) {
   const bool memoryMet = figures.peakKib > 0 && figures.peakKib < 8L * 1024;
   const bool decodedMet = figures.goodDownloads == options.downloads && figures.judgedDownloads == options.downloads;
   const bool fieldsMemoryMet = figures.fieldFinder.ended && figures.fieldFinder.peakKib < 8L * 1024;
+  const bool monitorQuietMet = figures.monitor.quiet >= 0 && figures.monitor.quiet <= 0.01;
+  const bool monitorReceivingMet =
+      figures.monitor.receiving >= 0 && figures.monitor.receiving <= 0.01 && figures.monitor.judged;
 
   std::printf("\nkz417-bench: %d downloads, %d start-ups, %ld processors online%s\n", options.downloads,
               options.startups, sysconf(_SC_NPROCESSORS_ONLN),
@@ -357,9 +366,14 @@ int report(const Options& options, const Figures& figures) {
               static_cast<double>(figures.fieldFinder.peakKib) / 1024, "< 8 MiB, VmHWM", verdict(fieldsMemoryMet));
   std::printf("  %-40s%40s\n", "  bytes read, addresses in them",
               (std::to_string(figures.fieldFinder.bytes) + ", " + std::to_string(figures.fieldFinder.addresses)).c_str());
+  std::printf("  %-40s%40.3f  %-26s %s\n", "kz417-monitor processor / wall, quiet (%)", figures.monitor.quiet * 100,
+              "<= 1 %, listening", verdict(monitorQuietMet));
+  std::printf("  %-40s%40.3f  %-26s %s\n", "  while downloads arrive (%)", figures.monitor.receiving * 100,
+              ("<= 1 %, " + std::to_string(figures.monitor.downloads) + " judged good").c_str(),
+              verdict(monitorReceivingMet));
   const bool all = neverShort && medianMet && p99Met && downloadMet && loadMet && keysMet && figures.screensLean &&
                    figures.idleBytes == 0 &&
-                   startupMet && memoryMet && decodedMet && fieldsMemoryMet;
+                   startupMet && memoryMet && decodedMet && fieldsMemoryMet && monitorQuietMet && monitorReceivingMet;
   std::printf("\n%s\n", all ? "Every goal met." : "A goal was MISSED.");
   return all ? 0 : 1;
 }
@@ -368,7 +382,8 @@ constexpr const char* usage =
     "Usage: kz417-bench [--program PATH] [--downloads N] [--startups N] [--arrivals FILE]\n"
     "Runs kz417-download in a pseudo-terminal with a second one as its COM1 and\n"
     "measures pacing, processor time, terminal output, start-up and memory; then\n"
-    "kz417-fields' memory over a day's capture of ever new addresses.\n"
+    "kz417-fields' memory over a day's capture of ever new addresses, and\n"
+    "kz417-monitor's processor time while it listens.\n"
     "--arrivals FILE writes every byte's arrival time on the line as CSV.\n";
 
 int run(int argc, char** argv) {
@@ -421,6 +436,7 @@ int run(int argc, char** argv) {
   measureTypicalRun(options, line, recorder, figures);
   measureDownloads(options, line, recorder, pacerLine, pacerRecorder, figures);
   figures.fieldFinder = measureFieldFinderMemory(options.fieldsProgram);
+  figures.monitor = measureMonitorLoad(options.monitorProgram);
   figures.realTimeRecorder = recorder.realTime();
   if (!options.arrivalsFile.empty()) {
     if (FILE* file = std::fopen(options.arrivalsFile.c_str(), "w")) {

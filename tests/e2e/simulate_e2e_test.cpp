@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -17,6 +20,7 @@
 
 #include "e2e/companion_messages.h"
 #include "e2e/monitor_report.h"
+#include "e2e/real_line_sender.h"
 #include "e2e/terminal_session.h"
 #include "support/pseudo_terminal_pair.h"
 
@@ -386,6 +390,105 @@ TEST(Monitor, NamesAPauseCutShortByASender) {
   EXPECT_NE(output.find("  pauses: SHORT before frame 6 byte 1: a pause of 0.100 s was at most 0.0"), std::string::npos)
       << output;
   EXPECT_NE(output.find("  verdict: NOT GOOD\n"), std::string::npos) << output;
+}
+
+// On a line paced as this tool paces a real one (sendAsOnARealLine), a
+// pause cut to 4 ms, 3.92 ms short of its stated 10 ms, is named, though
+// every other pause runs 2.08 ms long: the slack of the pauses before it
+// hides nothing. A download is sent again where the sender's own sleep ran
+// long enough to keep the cut pause, or where the monitor says its own
+// reads came too late to see it (cutNamed).
+TEST(Monitor, NamesACutOnALinePacedAsThisToolPacesARealOne) {
+  constexpr int cutByte = 56;  // frame 6 byte 6
+  bool named = false;
+  for (int attempt = 0; attempt < 5 && !named; ++attempt) {
+    Monitor monitor({"--pty", "--downloads", "1", "--quiet"});
+    const std::string device = monitor.device();
+    ASSERT_FALSE(device.empty()) << monitor.output();
+    const int line = open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(line, 0) << device;
+    const std::vector<double> written =
+        sendAsOnARealLine([line](unsigned char byte) { return write(line, &byte, 1) == 1; }, cutByte, 0.004);
+    ASSERT_EQ(written.size(), 100u);
+    ASSERT_TRUE(monitor.waitForOutput("verdict:")) << monitor.output();
+    close(line);
+    const std::optional<int> status = monitor.waitForExit();
+    const double shortfall = shortfallWritten(written, cutByte);
+    if (shortfall < 0.0035) continue;
+    named = cutNamed(monitor.output(), shortfall);
+    if (named) {
+      EXPECT_EQ(status, 3) << monitor.output();
+    }
+  }
+  EXPECT_TRUE(named) << "no download in which the cut was kept and the monitor could see it";
+}
+
+// Between the tool and the monitor, a relay that hands bytes on as they
+// come, but holds them back now and then and hands them on together, as a
+// stalled hub or adapter does: from frame 9's "$" for 95 ms, then from 125
+// to 225 ms after it. Bytes that come together say nothing of when they
+// arrived: the download is good.
+TEST(Monitor, BytesHeldBackAndHandedOnTogetherMakeNoKeptPauseShort) {
+  Monitor monitor({"--pty", "--downloads", "1", "--quiet"});
+  const std::string device = monitor.device();
+  ASSERT_FALSE(device.empty()) << monitor.output();
+  const int onward = open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(onward, 0) << device;
+  int master = -1;
+  int slave = -1;
+  std::string relayPath;
+  openPseudoTerminalPair(master, relayPath, slave);
+  ASSERT_GE(master, 0);
+
+  std::atomic<bool> stop{false};
+  std::thread relay([&] {
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);  // where allowed
+    using Clock = std::chrono::steady_clock;
+    std::string held;
+    int count = 0;
+    std::optional<Clock::time_point> ninth;  // when frame 9's "$" came
+    auto holding = [&](Clock::time_point now) {
+      if (!ninth) return false;
+      const auto since = now - *ninth;
+      return since < 95ms || (since >= 125ms && since < 225ms);
+    };
+    while (!stop) {
+      pollfd ready{master, POLLIN, 0};
+      const int polled = poll(&ready, 1, 1);
+      const auto now = Clock::now();
+      if (polled > 0 && (ready.revents & POLLIN) != 0) {
+        char bytes[256];
+        const ssize_t got = read(master, bytes, sizeof bytes);
+        for (ssize_t i = 0; i < got; ++i) {
+          if (++count == 81) ninth = now;
+          held.push_back(bytes[i]);
+        }
+      }
+      if (!held.empty() && !holding(Clock::now())) {
+        (void)!write(onward, held.data(), held.size());
+        held.clear();
+      }
+    }
+  });
+
+  SessionOptions options;
+  options.arguments = {"--com1", relayPath};
+  TerminalSession session(options);
+  storeInbodInSlot1(session);
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+  ASSERT_TRUE(monitor.waitForOutput("verdict:")) << monitor.output();
+  stop = true;
+  relay.join();
+  EXPECT_EQ(monitor.waitForExit(), 0) << monitor.output();
+  const std::string& output = monitor.output();
+  EXPECT_EQ(output.find("SHORT"), std::string::npos) << output;
+  EXPECT_NE(output.find("  frames: 10 of 10, consistent\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("  verdict: good\n"), std::string::npos) << output;
+  close(onward);
+  close(master);
+  close(slave);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "e2e/fields_recording.h"
 #include "e2e/fields_session.h"
 #include "e2e/monitor_report.h"
+#include "e2e/real_line_sender.h"
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
 #include "link/download_frame.h"
@@ -255,18 +257,37 @@ TEST(WindowsFields, InTheConsoleTheKeysScrollATallTableAndItIsPrintedWholeAtTheE
 
 // Carries what the Linux tool sends on one pseudo-terminal to the far end
 // of another, as a null-modem cable between two serial ports would: bytes
-// are only ever late, never early.
+// are only ever late, never early. A stalling one holds bytes back as a
+// stalled hub or adapter does, and hands them on together: from the 81st
+// byte (frame 9's "$") for 95 ms, then from 125 to 225 ms after it.
 class NullModem {
  public:
-  explicit NullModem(DeviceLine& to) : to_(to) {
+  explicit NullModem(DeviceLine& to, bool stalling = false) : to_(to) {
     openPseudoTerminalPair(master_, path_, slave_);
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, stalling] {
+      using Clock = std::chrono::steady_clock;
+      std::string held;
+      int count = 0;
+      std::optional<Clock::time_point> ninth;
+      auto holding = [&] {
+        if (!stalling || !ninth) return false;
+        const auto since = Clock::now() - *ninth;
+        return since < 95ms || (since >= 125ms && since < 225ms);
+      };
       while (!stop_) {
         pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, 20) <= 0) continue;
-        char bytes[256];
-        const ssize_t count = ::read(master_, bytes, sizeof bytes);
-        if (count > 0) to_.send(std::string_view(bytes, static_cast<std::size_t>(count)));
+        if (poll(&ready, 1, stalling ? 1 : 20) > 0) {
+          char bytes[256];
+          const ssize_t got = ::read(master_, bytes, sizeof bytes);
+          for (ssize_t i = 0; i < got; ++i) {
+            if (++count == 81) ninth = Clock::now();
+            held.push_back(bytes[i]);
+          }
+        }
+        if (!held.empty() && !holding()) {
+          to_.send(held);
+          held.clear();
+        }
       }
     });
   }
@@ -334,6 +355,67 @@ TEST(WindowsMonitor, OnAComPortAPauseCutShortIsNotGood) {
   EXPECT_NE(output.find("  pauses: SHORT before frame 6 byte 1: a pause of 0.100 s was at most 0.0"), std::string::npos)
       << output;
   EXPECT_NE(output.find("  verdict: NOT GOOD\n"), std::string::npos) << output;
+}
+
+// On a COM port behind a USB adapter whose latency timer is 1 ms (as the
+// registry shows it), a line paced as this tool paces a real one
+// (sendAsOnARealLine) with one pause cut to nothing after its drain: the
+// monitor names it. A download is sent again where the sender's own sleep
+// ran long enough to keep the cut pause, or where the monitor says its own
+// reads came too late to see it (cutNamed).
+TEST(WindowsMonitor, OnAComPortACutOnALinePacedAsThisToolPacesARealOneIsNamed) {
+  constexpr int cutByte = 56;  // frame 6 byte 6
+  const std::string adapter = "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+KZ417TEST";
+  const std::string parameters = adapter + "\\0000\\Device Parameters";
+  ASSERT_EQ(runUnderWine({"reg", "add", parameters, "/v", "PortName", "/t", "REG_SZ", "/d", "COM8", "/f"}, {}).exitStatus, 0);
+  ASSERT_EQ(
+      runUnderWine({"reg", "add", parameters, "/v", "LatencyTimer", "/t", "REG_DWORD", "/d", "1", "/f"}, {}).exitStatus,
+      0);
+  bool named = false;
+  for (int attempt = 0; attempt < 5 && !named; ++attempt) {
+    DeviceLine line;
+    PrefixComPort port(8, line.path());
+    BackgroundRun monitor(
+        {windowsBuildFile("kz417-monitor.exe"), "--downloads", "1", "--quiet", "--tolerance", "0.001", port.name()});
+    waitUntilListening(monitor, line, port);
+    const std::vector<double> written = sendAsOnARealLine(
+        [&line](unsigned char byte) {
+          line.send(std::string(1, static_cast<char>(byte)));
+          return true;
+        },
+        cutByte, 0);
+    const WineResult result = monitor.result();
+    const std::string output = withoutCarriageReturns(result.output);
+    EXPECT_NE(output.find("The adapter's latency timer is 1 ms (HKEY_LOCAL_MACHINE\\SYSTEM\\"), std::string::npos)
+        << output;
+    const double shortfall = shortfallWritten(written, cutByte);
+    if (shortfall < 0.007) continue;
+    named = cutNamed(output, shortfall);
+    if (named) {
+      EXPECT_EQ(result.exitStatus, 3) << output;
+    }
+  }
+  runUnderWine({"reg", "delete", adapter, "/f"}, {});
+  EXPECT_TRUE(named) << "no download in which the cut was kept and the monitor could see it";
+}
+
+// The Linux tool's download through a cable that stalls now and then and
+// hands the bytes on together: they say nothing of when they arrived, and
+// the download is good.
+TEST(WindowsMonitor, OnAComPortBytesHeldBackAndHandedOnTogetherMakeNoKeptPauseShort) {
+  DeviceLine line;
+  PrefixComPort port(8, line.path());
+  NullModem cable(line, true);
+  BackgroundRun monitor({windowsBuildFile("kz417-monitor.exe"), "--downloads", "1", "--quiet", port.name()});
+  waitUntilListening(monitor, line, port);
+  const WineResult sent = runWithoutTerminal({KZ417_LINUX_TOOL, "--com1", cable.path(), "--send", "1 INBOD 1"}, {});
+  ASSERT_EQ(sent.exitStatus, 0) << sent.output;
+  const WineResult result = monitor.result();
+  const std::string output = withoutCarriageReturns(result.output);
+  EXPECT_EQ(output.find("SHORT"), std::string::npos) << output;
+  EXPECT_NE(output.find("  frames: 10 of 10, consistent\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("  verdict: good\n"), std::string::npos) << output;
+  EXPECT_EQ(result.exitStatus, 0) << output;
 }
 
 // No second COM port: kz417-monitor.exe listens on a named pipe of its own,
