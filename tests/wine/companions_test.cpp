@@ -386,7 +386,7 @@ TEST(WindowsMonitor, OnAComPortACutOnALinePacedAsThisToolPacesARealOneIsNamed) {
         cutByte, 0);
     const WineResult result = monitor.result();
     const std::string output = withoutCarriageReturns(result.output);
-    EXPECT_NE(output.find("The adapter's latency timer is 1 ms (HKEY_LOCAL_MACHINE\\SYSTEM\\"), std::string::npos)
+    EXPECT_NE(output.find("The adapter's latency timer is 1 ms\n  (HKEY_LOCAL_MACHINE\\SYSTEM\\"), std::string::npos)
         << output;
     const double shortfall = shortfallWritten(written, cutByte);
     if (shortfall < 0.007) continue;
