@@ -277,6 +277,34 @@ TEST(FrameDecoder, ASilenceShorterThanTheGapKeepsTheDownloadOpen) {
   EXPECT_TRUE(found.verdicts[0].good());
 }
 
+// A download that simply ended part way, its frames right, was stopped:
+// not a damaged one, which is not consistent.
+TEST(FrameDecoder, ADownloadThatEndedPartWayWasStopped) {
+  std::vector<Bytes> frames = inbodDownload();
+  frames.resize(5);
+  Line stopped;
+  stopped.send(frames);
+  stopped.finish();
+  const DownloadVerdict verdict = sort(stopped.take()).verdicts.at(0);
+  EXPECT_TRUE(verdict.stopped);
+  EXPECT_EQ(verdict.framesSeen, 5);
+  EXPECT_FALSE(verdict.consistent);
+  EXPECT_FALSE(verdict.good());
+
+  frames[2][9] ^= 0x01;  // a wrong check byte
+  Line damaged;
+  damaged.send(frames);
+  damaged.finish();
+  EXPECT_FALSE(sort(damaged.take()).verdicts.at(0).stopped);
+
+  frames = inbodDownload();
+  frames[7].resize(4);  // a frame cut short, the rest after it
+  Line cut;
+  cut.send(frames);
+  cut.finish();
+  EXPECT_FALSE(sort(cut.take()).verdicts.at(0).stopped);
+}
+
 // The pause verdict, sender and receiver as in the field. Each case: how
 // the sender paced, how the path and the reader delayed, the byte named
 // SHORT (0 for none), and the most the stated bound may be (a kept
