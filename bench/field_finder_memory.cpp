@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <vector>
 
-extern char** environ;
-
 namespace kz417::bench {
 
 FieldFinderMemory measureFieldFinderMemory(const std::string& program, std::size_t bytes) {
@@ -59,14 +57,10 @@ FieldFinderMemory measureFieldFinderMemory(const std::string& program, std::size
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> arguments{program, "--once", path};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const std::optional<pid_t> spawned = spawnProgram({program, "--once", path}, actions);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned == 0) {
+  if (spawned) {
+    const pid_t child = *spawned;
     // Its own high-water mark, looked at until it ends: ru_maxrss would
     // count the memory of this process, which the spawned child shares
     // until it runs the program.

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace kz417::bench {
 namespace {
@@ -67,18 +64,14 @@ MonitorLoad measureMonitorLoad(const std::string& program, double quietSeconds, 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  std::vector<std::string> arguments{program, "--pty", "--quiet"};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const std::optional<pid_t> spawned = spawnProgram({program, "--pty", "--quiet"}, actions);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  if (spawned != 0) {
+  if (!spawned) {
     close(out[0]);
     return load;
   }
+  const pid_t child = *spawned;
   std::string output;
   int line = -1;
   // Its first line names the pseudo-terminal; the line after it the

@@ -7,7 +7,19 @@
 #include <sstream>
 #include <string>
 
+extern char** environ;
+
 namespace kz417::bench {
+
+std::optional<pid_t> spawnProgram(std::vector<std::string> arguments, const posix_spawn_file_actions_t& actions) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  return child;
+}
+
 namespace {
 
 std::optional<double> scheduledSeconds(pid_t pid) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kz417::bench {
 
@@ -12,6 +15,10 @@ namespace kz417::bench {
 std::optional<double> processorSeconds(pid_t pid);
 // Whether processorSeconds() has nanosecond resolution on this machine.
 bool processorSecondsAreFine(pid_t pid);
+
+// ARGUMENTS (the program's path first) started with ACTIONS on its
+// descriptors; nothing where it could not be.
+std::optional<pid_t> spawnProgram(std::vector<std::string> arguments, const posix_spawn_file_actions_t& actions);
 
 // Peak resident set (VmHWM) in KiB.
 std::optional<long> peakResidentKib(pid_t pid);
