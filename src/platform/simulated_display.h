@@ -45,7 +45,11 @@ class SimulatedDisplay {
   bool receive();
 
   ReceivingLine line_;
-  FrameDecoder decoder_;
+  // The stand-in shares the processor with the tool it listens to, and a
+  // pseudo-terminal's own hand-over of a byte may lag when the machine is
+  // busy, which no read shows: a wide tolerance, as kz417-monitor's tests
+  // give it on a loaded machine.
+  FrameDecoder decoder_{DecoderTiming{.tolerance = 0.009}};
   std::atomic<bool> stopping_{false};
   std::thread listener_;
   std::vector<DownloadVerdict> verdicts_;

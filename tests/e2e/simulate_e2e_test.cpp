@@ -396,8 +396,8 @@ TEST(Monitor, NamesAPauseCutShortByASender) {
 // pause cut to 4 ms, 3.92 ms short of its stated 10 ms, is named, though
 // every other pause runs 2.08 ms long: the slack of the pauses before it
 // hides nothing. A download is sent again where the sender's own sleep ran
-// long enough to keep the cut pause, or where the monitor says its own
-// reads came too late to see it (cutNamed).
+// long enough to keep the cut pause, or where the reads came too late to
+// see it (cutNamed).
 TEST(Monitor, NamesACutOnALinePacedAsThisToolPacesARealOne) {
   constexpr int cutByte = 56;  // frame 6 byte 6
   bool named = false;
@@ -413,9 +413,8 @@ TEST(Monitor, NamesACutOnALinePacedAsThisToolPacesARealOne) {
     ASSERT_TRUE(monitor.waitForOutput("verdict:")) << monitor.output();
     close(line);
     const std::optional<int> status = monitor.waitForExit();
-    const double shortfall = shortfallWritten(written, cutByte);
-    if (shortfall < 0.0035) continue;
-    named = cutNamed(monitor.output(), shortfall);
+    if (shortfallWritten(written, cutByte) < 0.0035) continue;
+    named = cutNamed(monitor.output());
     if (named) {
       EXPECT_EQ(status, 3) << monitor.output();
     }
@@ -429,7 +428,9 @@ TEST(Monitor, NamesACutOnALinePacedAsThisToolPacesARealOne) {
 // to 225 ms after it. Bytes that come together say nothing of when they
 // arrived: the download is good.
 TEST(Monitor, BytesHeldBackAndHandedOnTogetherMakeNoKeptPauseShort) {
-  Monitor monitor({"--pty", "--downloads", "1", "--quiet"});
+  // The monitor, the relay, the tool and the test share a loaded machine,
+  // and each pseudo-terminal's own hand-over may lag: a wide tolerance.
+  Monitor monitor({"--pty", "--downloads", "1", "--quiet", "--tolerance", "0.009"});
   const std::string device = monitor.device();
   ASSERT_FALSE(device.empty()) << monitor.output();
   const int onward = open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

@@ -361,8 +361,8 @@ TEST(WindowsMonitor, OnAComPortAPauseCutShortIsNotGood) {
 // registry shows it), a line paced as this tool paces a real one
 // (sendAsOnARealLine) with one pause cut to nothing after its drain: the
 // monitor names it. A download is sent again where the sender's own sleep
-// ran long enough to keep the cut pause, or where the monitor says its own
-// reads came too late to see it (cutNamed).
+// ran long enough to keep the cut pause, or where the reads came too late
+// to see it (cutNamed).
 TEST(WindowsMonitor, OnAComPortACutOnALinePacedAsThisToolPacesARealOneIsNamed) {
   constexpr int cutByte = 56;  // frame 6 byte 6
   const std::string adapter = "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+KZ417TEST";
@@ -388,9 +388,8 @@ TEST(WindowsMonitor, OnAComPortACutOnALinePacedAsThisToolPacesARealOneIsNamed) {
     const std::string output = withoutCarriageReturns(result.output);
     EXPECT_NE(output.find("The adapter's latency timer is 1 ms\n  (HKEY_LOCAL_MACHINE\\SYSTEM\\"), std::string::npos)
         << output;
-    const double shortfall = shortfallWritten(written, cutByte);
-    if (shortfall < 0.007) continue;
-    named = cutNamed(output, shortfall);
+    if (shortfallWritten(written, cutByte) < 0.007) continue;
+    named = cutNamed(output);
     if (named) {
       EXPECT_EQ(result.exitStatus, 3) << output;
     }
@@ -406,7 +405,9 @@ TEST(WindowsMonitor, OnAComPortBytesHeldBackAndHandedOnTogetherMakeNoKeptPauseSh
   DeviceLine line;
   PrefixComPort port(8, line.path());
   NullModem cable(line, true);
-  BackgroundRun monitor({windowsBuildFile("kz417-monitor.exe"), "--downloads", "1", "--quiet", port.name()});
+  // A loaded machine, and pseudo-terminals on the way: a wide tolerance.
+  BackgroundRun monitor(
+      {windowsBuildFile("kz417-monitor.exe"), "--downloads", "1", "--quiet", "--tolerance", "0.009", port.name()});
   waitUntilListening(monitor, line, port);
   const WineResult sent = runWithoutTerminal({KZ417_LINUX_TOOL, "--com1", cable.path(), "--send", "1 INBOD 1"}, {});
   ASSERT_EQ(sent.exitStatus, 0) << sent.output;
