@@ -32,7 +32,7 @@ struct OptionEntry {
 // --com1 or --com2 NAME: the device the name stands for on this platform.
 std::string namePort(const std::string& name, std::string_view option, std::string& device, bool& named) {
   NamedDevice meant = namedDevice(name);
-  if (!meant.refusal.empty()) return std::string(option) + " '" + name + "': " + meant.refusal;
+  if (!meant.refusal.empty()) return std::string(option) + " " + shellQuote + name + shellQuote + ": " + meant.refusal;
   device = std::move(meant.device);
   named = true;
   return {};
@@ -272,10 +272,10 @@ std::string portAndDevice(const CommandLine& options, int portNumber) {
   return "COM" + std::to_string(portNumber) + " (" + portDevice(options, portNumber) + ")";
 }
 
-std::string presentPortNotice(const CommandLine& options) {
+std::string presentPortNotice(const CommandLine& options, int absentPort) {
   CommandLine shown = options;
-  shown.com1Device = shownDevice(portDevice(options, 1));
-  shown.com2Device = shownDevice(portDevice(options, 2));
+  shown.com1Device = shownDevice(absentPort == 1 ? "" : portDevice(options, 1));
+  shown.com2Device = shownDevice(absentPort == 2 ? "" : portDevice(options, 2));
   return portNotice(shown);
 }
 

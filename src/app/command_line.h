@@ -72,7 +72,8 @@ std::string portAndDevice(const CommandLine& options, int portNumber);
 // by the last part of their paths ("COM1 ttyS0  COM2 ttyUSB0").
 std::string portNotice(const CommandLine& options);
 // The notice for the devices the ports lead to now, as the platform names
-// them (shownDevice).
-std::string presentPortNotice(const CommandLine& options);
+// them (shownDevice), the ABSENT port's (1 or 2) as one with nothing behind
+// it.
+std::string presentPortNotice(const CommandLine& options, int absentPort = 0);
 
 }  // namespace kz417

@@ -12,6 +12,7 @@
 #include "plan/definition_list.h"
 #include "platform/serial_ports.h"
 #include "platform/text_files.h"
+#include "platform/usage_texts.h"
 #include "sentence/definition_line.h"
 
 namespace kz417 {
@@ -30,7 +31,7 @@ GivenDefinitions readGivenDefinitions(const CommandLine& options) {
   } else {
     std::vector<DefinitionSource> sources;
     for (const std::string& definition : options.sendDefinitions)
-      sources.push_back({"--send '" + definition + "'", definition});
+      sources.push_back({std::string("--send ") + shellQuote + definition + shellQuote, definition});
     list = readDefinitions(sources);
   }
   if (!list.refusal.empty()) return {{}, std::move(list.refusal), 2, std::move(list.notes)};

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "app/standard_error.h"
 #include "console/program_names.h"
 #include "console/run_ended.h"
 #include "download/definition_download.h"
@@ -19,6 +20,8 @@
 namespace kz417 {
 
 namespace {
+
+const std::string programPrefix = std::string(downloadProgramName) + ": ";
 
 class StandardErrorProgress : public SendProgress {
  public:
@@ -38,17 +41,15 @@ class StandardErrorProgress : public SendProgress {
 
   void downloadSent(const SentenceDefinition& definition) override {
     endLine();
-    std::fprintf(stderr, "%s sent to %s: check that the display shows \"Good\".\n", definitionLine(definition).c_str(),
-                 port_.c_str());
-    std::fflush(stderr);
+    tellOnStandardError(definitionLine(definition) + " sent to " + port_ +
+                        ": check that the display shows \"Good\".");
   }
 
   // A script's log says why the send ended, in the record's words, where
   // otherwise it would end at a frame's count.
   void downloadEnded(const SentenceDefinition& /*definition*/) override {
     endLine();
-    std::fprintf(stderr, "%s: %s\n", downloadProgramName, downloadStoppedText(endedOutcome()).c_str());
-    std::fflush(stderr);
+    tellOnStandardError(programPrefix + downloadStoppedText(endedOutcome()));
   }
 
   // Between two downloads nothing was cut short: the log names what the
@@ -59,8 +60,7 @@ class StandardErrorProgress : public SendProgress {
         later == 0 ? definitionLine(next) + " was sent"
                    : definitionLine(next) + " and the " + std::to_string(later) +
                          (later == 1 ? " definition" : " definitions") + " after it were sent";
-    std::fprintf(stderr, "%s: ended before %s\n", downloadProgramName, unsent.c_str());
-    std::fflush(stderr);
+    tellOnStandardError(programPrefix + "ended before " + unsent);
   }
 
   // A message that follows starts on a line of its own.
@@ -95,12 +95,12 @@ int runSendCommand(const std::vector<SentenceDefinition>& definitions, const Com
     return end.exitStatus;
   } catch (const std::exception& problem) {
     progress.endLine();
-    std::fprintf(stderr, "%s: %s\n", downloadProgramName, problem.what());
+    tellOnStandardError(programPrefix + problem.what());
     return 1;
   }
   if (failure) {
     progress.endLine();
-    std::fprintf(stderr, "%s: %s\n", downloadProgramName, sendFailureText(*failure).c_str());
+    tellOnStandardError(programPrefix + sendFailureText(*failure));
     return 1;
   }
   return 0;
@@ -109,8 +109,14 @@ int runSendCommand(const std::vector<SentenceDefinition>& definitions, const Com
 int runDryRun(const std::vector<SentenceDefinition>& definitions) {
   for (const SentenceDefinition& definition : definitions) std::fputs(frameListing(definition).c_str(), stdout);
   // A listing cut short (a full disk, a closed pipe) is no listing.
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "%s: cannot write the frames to standard output\n", downloadProgramName);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+    // For the person, not for what reads the listing.
+    const std::size_t count = definitions.size();
+    tellOnStandardError(programPrefix + std::to_string(count) + (count == 1 ? " definition" : " definitions") +
+                            " listed; nothing was sent.");
+    return 0;
+  }
+  tellOnStandardError(programPrefix + "cannot write the frames to standard output");
   return 1;
 }
 

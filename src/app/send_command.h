@@ -17,7 +17,8 @@ class DownloadRecord;
 int runSendCommand(const std::vector<SentenceDefinition>& definitions, const CommandLine& options,
                    DownloadRecord* record, const ToolPlatform& platform);
 
-// --dry-run: each definition's line and its ten frames on standard output;
+// --dry-run: each definition's line and its ten frames on standard output,
+// then on standard error how many were listed and that nothing was sent;
 // nothing is opened or sent.
 int runDryRun(const std::vector<SentenceDefinition>& definitions);
 

@@ -11,6 +11,8 @@
 #include "app/command_line.h"
 #include "app/plan_files.h"
 #include "app/send_command.h"
+#include "app/standard_error.h"
+#include "console/message_lines.h"
 #include "console/operator_console.h"
 #include "console/program_names.h"
 #include "console/run_ended.h"
@@ -50,7 +52,7 @@ int runDialogue(const CommandLine& options, const std::string& notice, const Pla
 int runSimulated(CommandLine options, const PlanAndRecord& planAndRecord, const ToolPlatform& platform) {
   auto started = SimulatedDisplay::start();
   if (const auto* failed = std::get_if<std::string>(&started)) {
-    std::fprintf(stderr, "%s: %s\n", downloadProgramName, failed->c_str());
+    tellOnStandardError(std::string(downloadProgramName) + ": " + *failed);
     return 1;
   }
   SimulatedDisplay& display = *std::get<std::unique_ptr<SimulatedDisplay>>(started);
@@ -75,7 +77,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
       std::fputs(usageText().c_str(), stdout);
       return 0;
     case ParsedCommandLine::Outcome::Error:
-      std::fprintf(stderr, "%s\n%s\n", parsed.message.c_str(), usageHint().c_str());
+      std::fprintf(stderr, "%s\n%s\n", fittedMessage(parsed.message).c_str(), usageHint().c_str());
       return 2;
     case ParsedCommandLine::Outcome::Version:
       std::fputs(versionText().c_str(), stdout);
@@ -91,7 +93,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   // Nothing of a plan is passed over without a word.
   for (const std::string& note : given.notes) std::fprintf(stderr, "kz417-download: %s\n", note.c_str());
   if (!given.refusal.empty()) {
-    std::fprintf(stderr, "%s: %s\n", downloadProgramName, given.refusal.c_str());
+    tellOnStandardError(std::string(downloadProgramName) + ": " + given.refusal);
     return given.exitStatus;
   }
   if (options.dryRun) return runDryRun(given.definitions);
@@ -102,7 +104,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   for (int port : {1, 2}) {
     if (options.simulate || !(port == 1 ? options.com1Named : options.com2Named)) continue;
     if (const auto fault = platform.checkDevice(portDevice(options, port), port)) {
-      std::fprintf(stderr, "%s\n", startUpRefusal(*fault).c_str());
+      tellOnStandardError(startUpRefusal(*fault));
       return 1;
     }
   }
@@ -113,7 +115,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   if (!options.recordFile.empty()) {
     auto opened = RecordFile::open(options.recordFile, options);
     if (const auto* failed = std::get_if<std::string>(&opened)) {
-      std::fprintf(stderr, "%s: %s\n", downloadProgramName, failed->c_str());
+      tellOnStandardError(std::string(downloadProgramName) + ": " + *failed);
       return 1;
     }
     record = std::move(std::get<std::unique_ptr<RecordFile>>(opened));
@@ -121,11 +123,13 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   if (!options.sendDefinitions.empty()) return runSendCommand(given.definitions, options, record.get(), platform);
 
   if (const auto reason = platform.screenUnusable()) {
-    std::fprintf(stderr, "%s\n", reason->c_str());
+    tellOnStandardError(*reason);
     return 1;
   }
-  const PlanAndRecord planAndRecord{std::move(given.definitions), record.get()};
+  PlanAndRecord planAndRecord{std::move(given.definitions), record.get(), {}};
   if (options.simulate) return runSimulated(options, planAndRecord, platform);
+  // The stand-in display never goes away; only a real port's notice changes.
+  planAndRecord.portNotice = [&options](int absentPort) { return presentPortNotice(options, absentPort); };
   return runDialogue(options, presentPortNotice(options), planAndRecord, platform);
 }
 
@@ -136,7 +140,7 @@ int runToItsEnd(const std::function<void()>& screens) {
     // Every destructor has run: the device is let go, the screen restored.
     return end.exitStatus;
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", downloadProgramName, failure.what());
+    tellOnStandardError(std::string(downloadProgramName) + ": " + failure.what());
     return 1;
   }
   return 0;

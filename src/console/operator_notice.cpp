@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/message_lines.h"
 #include "console/screen_console.h"
 
 namespace kz417 {
@@ -29,39 +30,6 @@ char plainCharacter(std::string_view sequence) {
     if (third >= 0x9C && third <= 0x9F) return '"';
   }
   return '?';
-}
-
-// Splits one paragraph into lines of at most `width` characters at blanks;
-// a word longer than a line is cut.
-void wrapParagraph(std::string_view paragraph, std::size_t width, std::vector<std::string>& lines) {
-  const std::size_t before = lines.size();
-  std::string line;
-  std::size_t position = 0;
-  for (;;) {
-    while (position < paragraph.size() && paragraph[position] == ' ') ++position;
-    if (position >= paragraph.size()) break;
-    std::size_t end = paragraph.find(' ', position);
-    if (end == std::string_view::npos) end = paragraph.size();
-    std::string_view word = paragraph.substr(position, end - position);
-    position = end;
-    while (!word.empty()) {
-      const std::size_t room = line.empty() ? width : (line.size() + 1 < width ? width - line.size() - 1 : 0);
-      if (word.size() <= room) {
-        if (!line.empty()) line += ' ';
-        line += word;
-        word = {};
-      } else if (!line.empty()) {
-        lines.push_back(std::move(line));
-        line.clear();
-      } else {
-        line = word.substr(0, width);
-        word.remove_prefix(width);
-        lines.push_back(std::move(line));
-        line.clear();
-      }
-    }
-  }
-  if (!line.empty() || lines.size() == before) lines.push_back(std::move(line));  // an empty paragraph is a blank row
 }
 
 }  // namespace
@@ -101,14 +69,7 @@ int writeNotice(ScreenConsole& screen, int firstRow, int lastRow, std::string_vi
   if (firstRow > lastRow) return 0;
 
   const std::string text = noticeText(message);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    wrapParagraph(std::string_view(text).substr(start, end - start), noticeWidth, lines);
-    if (end >= text.size()) break;
-    start = end + 1;
-  }
+  std::vector<std::string> lines = wrappedLines(text, noticeWidth);
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
 
   const int rowCount = lastRow - firstRow + 1;  // at least 1, checked above

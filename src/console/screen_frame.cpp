@@ -8,6 +8,17 @@
 
 namespace kz417 {
 
+namespace {
+
+// The notice in its 29 columns, cut or padded, from the cursor on.
+void writeNoticeText(ScreenConsole& screen, std::string_view statusNotice) {
+  std::string notice(statusNotice.substr(0, statusNoticeLength));
+  notice.resize(statusNoticeLength, ' ');
+  screen.writeText(notice);
+}
+
+}  // namespace
+
 void drawFrame(ScreenConsole& screen, std::string_view statusNotice) {
   screen.startTextMode();
   screen.setColour(colourGrey);
@@ -26,13 +37,18 @@ void drawFrame(ScreenConsole& screen, std::string_view statusNotice) {
 
   // Row 25 lies outside the scroll region, so the status bar survives every
   // scroll; a text ending in column 80 leaves the cursor pending, not scrolled.
-  std::string notice(statusNotice.substr(0, statusNoticeLength));
-  notice.resize(statusNoticeLength, ' ');
   screen.moveCursor(25, 1);
   screen.setColour(colourWhite, colourBlue);
   screen.writeText("Enter 'QUIT' to exit");
   screen.writeBlanks(31);
-  screen.writeText(notice);
+  writeNoticeText(screen, statusNotice);
+  screen.setColour(colourGrey, colourBlack);
+}
+
+void writeStatusNotice(ScreenConsole& screen, std::string_view statusNotice) {
+  screen.moveCursor(25, screenColumns - statusNoticeLength + 1);
+  screen.setColour(colourWhite, colourBlue);
+  writeNoticeText(screen, statusNotice);
   screen.setColour(colourGrey, colourBlack);
 }
 

@@ -11,6 +11,10 @@ class ScreenConsole;
 inline constexpr int statusNoticeLength = 29;
 
 void drawFrame(ScreenConsole& screen, std::string_view statusNotice);
+// Writes the status bar's notice again, and only it, where what it says has
+// changed (a port's device gone or back); leaves the colours at 7 on 0 and
+// the cursor on row 25, for the caller to move.
+void writeStatusNotice(ScreenConsole& screen, std::string_view statusNotice);
 void clearRows(ScreenConsole& screen, double firstRow, double lastRow);
 
 }  // namespace kz417

@@ -37,6 +37,7 @@ struct DownloadRun {
   std::optional<LinkFault> downloadFault;
   const PlanAndRecord& planAndRecord;
   std::size_t planned = 0;  // the plan's definition for this pass
+  bool statusShowsAbsent = false;  // the status bar shows a port's device gone
 
   bool followsPlan() const { return !planAndRecord.plan.empty(); }
   // Whether a definition of the plan is still to come after this pass's.
@@ -44,6 +45,12 @@ struct DownloadRun {
 
   void record(OperatorSaid said) { recordSentDownload(planAndRecord.record, definition, port.portNumber, said); }
 };
+
+// Nothing answers where the device was: unplugged, never there, or none found.
+bool deviceIsGone(const LinkFault& fault) {
+  return fault.kind == LinkFaultKind::DeviceMissing || fault.kind == LinkFaultKind::NotNamed ||
+         fault.kind == LinkFaultKind::Unplugged;
+}
 
 std::string askUpperCase(OperatorConsole& console) { return upperCase(readAnswer(console)); }
 
@@ -99,9 +106,17 @@ DialogueStep portQuestion(DownloadRun& run) {
   // With a plan, the port of the pass before stands pre-typed, as the plan's
   // own answers do; a port that could not be set up is chosen afresh.
   std::string pretyped = run.followsPlan() && run.port.portNumber != 0 ? std::to_string(run.port.portNumber) : "";
+  const auto& portNotice = run.planAndRecord.portNotice;
   for (;;) {
     run.port = askComPort(run.console, notice, std::exchange(pretyped, {}));
     notice = programSerialLine(run.uart, run.port);
+    // The status bar says whether the port's device is there, as the
+    // notice under the question does.
+    const int absent = notice && deviceIsGone(*notice) ? run.port.portNumber : 0;
+    if (portNotice && (absent != 0 || run.statusShowsAbsent)) {
+      writeStatusNotice(run.console.screen, portNotice(absent));
+      run.statusShowsAbsent = absent != 0;
+    }
     if (!notice) return DialogueStep::SentenceQuestions;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,8 @@ class Clock;
 class DownloadRecord;
 struct LinkFault;
 
-// What --plan and --record add to the dialogue; left empty, it runs as ever.
+// What --plan and --record add to the dialogue, and the status bar's port
+// notice kept true; left empty, it runs as ever.
 struct PlanAndRecord {
   // Pre-typed at the sentence questions, one definition a pass: the next
   // after a "Y" to another sentence, the same one again after any other way
@@ -22,6 +24,11 @@ struct PlanAndRecord {
   std::vector<SentenceDefinition> plan;
   // Told of each download once its outcome is known.
   DownloadRecord* record = nullptr;
+  // The status bar's notice for the ports as they lead now, ABSENT's (1 or
+  // 2) shown as gone, none when 0; written again when a port's device is
+  // found gone at the port question and once it is back. Empty: the notice
+  // stays as drawn.
+  std::function<std::string(int absentPort)> portNotice;
 };
 
 enum class DialogueStep {

@@ -39,7 +39,7 @@ SerialPort askComPort(OperatorConsole& console, const std::optional<LinkFault>& 
   ScreenConsole& screen = console.screen;
   for (;;) {
     clearRows(screen, questionRow, 22);
-    const int noticeRows = notice ? writeNotice(screen, noticeFirstRow, noticeLastRow, linkFaultText(*notice)) : 0;
+    const int noticeRows = notice ? writeNotice(screen, noticeFirstRow, noticeLastRow, linkFaultText(*notice, LinkFaultWording::AtThePortQuestion)) : 0;
     screen.moveCursor(questionRow, 1);
     screen.setColour(colourGrey);
     screen.writeText(portPrompt);

@@ -17,6 +17,8 @@ std::string comOption(const LinkFault& fault) {
   return fault.portNumber > 0 ? "--com" + std::to_string(fault.portNumber) : "--com1 or --com2";
 }
 
+std::string listPortsAdvice() { return std::string(listPortsCommand) + " shows the serial devices present."; }
+
 // How to name the right device: by the port's option, or where it was
 // named for no port (kz417-monitor's and kz417-fields' own word) another.
 std::string nameTheDevice(const LinkFault& fault) {
@@ -24,17 +26,26 @@ std::string nameTheDevice(const LinkFault& fault) {
   return "name the serial device with " + comOption(fault) + " DEVICE";
 }
 
+// At the port question the command line is behind the operator: the run
+// ends and starts again ("Enter QUIT and " before it).
+std::string startAgainNaming(const LinkFault& fault, const char* which) {
+  return "start again with " + comOption(fault) + " naming " + which + " device; " + listPortsAdvice();
+}
+
 // Where a wrong device was named: how to name the right one.
-std::string nameAnother(const LinkFault& fault) {
+std::string nameAnother(const LinkFault& fault, LinkFaultWording wording) {
+  if (wording == LinkFaultWording::AtThePortQuestion) return "Enter QUIT and " + startAgainNaming(fault, "a serial");
   std::string advice = nameTheDevice(fault);
   advice[0] = 'N';
-  return advice + "; " + std::string(listPortsCommand) + " shows the serial devices present.";
+  return advice + "; " + listPortsAdvice();
 }
 
 // Where the device is not there: an adapter to plug in, or a wrong name.
-std::string plugInOrNameAnother(const LinkFault& fault) {
-  return "Plug the adapter in, or " + nameTheDevice(fault) + "; " + std::string(listPortsCommand) +
-         " shows the serial devices present.";
+std::string plugInOrNameAnother(const LinkFault& fault, LinkFaultWording wording, const char* plugIn) {
+  if (wording == LinkFaultWording::AtThePortQuestion)
+    return std::string(plugIn) + " and answer again, or enter QUIT and " +
+           startAgainNaming(fault, fault.kind == LinkFaultKind::NotNamed ? "a serial" : "another");
+  return "Plug the adapter in, or " + nameTheDevice(fault) + "; " + listPortsAdvice();
 }
 
 // " (Permission denied)", or nothing when the system gave no reason.
@@ -58,10 +69,13 @@ std::string whoMayOpen(const LinkFault& fault) {
   return "the user needs to be in the " + fault.group + " group";
 }
 
-std::string permissionAdvice(const LinkFault& fault) {
+std::string permissionAdvice(const LinkFault& fault, LinkFaultWording wording) {
   std::string advice = whoMayOpen(fault);
   advice[0] = static_cast<char>(advice[0] - 'a' + 'A');
   if (fault.group.empty() && fault.portNumber == 0) return advice + ": give the device to a group such as dialout.";
+  if (fault.group.empty() && wording == LinkFaultWording::AtThePortQuestion)
+    return advice + ": give the device to a group such as dialout and answer again, or enter QUIT and " +
+           startAgainNaming(fault, "another");
   if (fault.group.empty())
     return advice + ": give the device to a group such as dialout, or name another with " + comOption(fault) +
            " DEVICE.";
@@ -74,22 +88,24 @@ struct Words {
   std::string text;
 };
 
-Words wordsFor(const LinkFault& fault) {
+Words wordsFor(const LinkFault& fault, LinkFaultWording wording) {
   const std::string& device = fault.device;
   const std::string stopped = "The serial device " + device + " stopped taking data";
   switch (fault.kind) {
     case LinkFaultKind::NotNamed:  // named by no option, and none present
-      return {false, "No serial device was found for " + portName(fault) + ". " + plugInOrNameAnother(fault)};
+      return {false, "No serial device was found for " + portName(fault) + ". " +
+                            plugInOrNameAnother(fault, wording, "Plug the adapter in")};
     case LinkFaultKind::DeviceMissing:
-      return {true, device + " is not there" + becauseOf(fault) + ". " + plugInOrNameAnother(fault)};
+      return {true, device + " is not there" + becauseOf(fault) + ". " +
+                           plugInOrNameAnother(fault, wording, "Plug the adapter back in")};
     case LinkFaultKind::NoPermission:
-      return {false, "Cannot open " + device + becauseOf(fault) + ". " + permissionAdvice(fault)};
+      return {false, "Cannot open " + device + becauseOf(fault) + ". " + permissionAdvice(fault, wording)};
     case LinkFaultKind::InUse:
       return {true, device + " is in use by another program. End that program, or choose another port."};
     case LinkFaultKind::NotSerialDevice:
-      return {true, device + " is not a serial device. " + nameAnother(fault)};
+      return {true, device + " is not a serial device. " + nameAnother(fault, wording)};
     case LinkFaultKind::OwnTerminal:
-      return {true, device + " is the terminal this program runs in, not a serial device. " + nameAnother(fault)};
+      return {true, device + " is the terminal this program runs in, not a serial device. " + nameAnother(fault, wording)};
     case LinkFaultKind::CannotOpen:
       return {false, "Cannot open " + device + becauseOf(fault) + "."};
     case LinkFaultKind::SettingsRefused:
@@ -113,7 +129,7 @@ Words wordsFor(const LinkFault& fault) {
 }  // namespace
 
 std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording) {
-  Words words = wordsFor(fault);
+  Words words = wordsFor(fault, wording);
   const char first = words.text.empty() ? '\0' : words.text[0];
   if (wording == LinkFaultWording::ContinuingASentence && !words.startsWithDevice && first >= 'A' && first <= 'Z')
     words.text[0] = static_cast<char>(first - 'A' + 'a');
@@ -123,7 +139,7 @@ std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording) {
 std::string permissionNote(const LinkFault& fault) { return "not allowed: " + whoMayOpen(fault); }
 
 std::string startUpRefusal(const LinkFault& fault) {
-  return std::string(downloadProgramName) + " cannot use " + portName(fault) + ": " +
+  return std::string(downloadProgramName) + " cannot use " + comOption(fault) + ": " +
          linkFaultText(fault, LinkFaultWording::ContinuingASentence);
 }
 

@@ -52,6 +52,10 @@ struct LinkFault {
 enum class LinkFaultWording {
   Sentence,             // begins with a capital letter
   ContinuingASentence,  // after "Download stopped: ", begins small where it begins with a word of ours
+  // Under the COM port question: a sentence whose advice is what to do now,
+  // answer again or end the run and start it naming another device, not
+  // an option to give.
+  AtThePortQuestion,
 };
 
 // The command the advice names for listing the serial devices present, as
@@ -68,9 +72,10 @@ std::string linkFaultText(const LinkFault& fault, LinkFaultWording wording = Lin
 // the whole message.
 std::string permissionNote(const LinkFault& fault);
 
-// A device named on the command line that cannot be used, as the one line
+// A device named on the command line that cannot be used, as the message
 // the program ends with before it draws anything: "kz417-download cannot use
-// COM1: " and the words above.
+// --com1: " and the words above (the option, so that the dialogue's COM1 is
+// not taken for the system's name of the device).
 std::string startUpRefusal(const LinkFault& fault);
 
 }  // namespace kz417

@@ -8,6 +8,9 @@ extern const char* const com1Help;
 extern const char* const com2Help;
 // --send's row, its example quoted as this platform's shell quotes.
 extern const char* const sendHelp;
+// The quote mark of that shell, for a message that quotes what was given:
+// --send '11 INBOD 1', or on Windows --send "11 INBOD 1".
+extern const char shellQuote;
 // The exit statuses and examples that end the usage.
 extern const char* const usageEndings;
 // kz417-monitor's: what DEVICE is, and the words of its --pty row.

@@ -70,7 +70,9 @@ int holdFor(const std::string& path) { return open(path.c_str(), O_RDWR | O_NOCT
 
 const OpenFaultCase openFaultCases[] = {
     {"UnpluggedBeforeTheSetUp", false, [](OpenFaultSetup& s, const UnprivilegedRun&) { s.line.unplug(); },
-     {"is not there (" + std::string(std::strerror(ENOENT)) + ")", "Plug the adapter in"}, false, false},
+     {"is not there (" + std::string(std::strerror(ENOENT)) + ")", "Plug the adapter back in and answer again",
+      "enter QUIT and start again with --com1 naming another device"},
+     false, false},
     {"ByIdLinkLeftDangling", true, [](OpenFaultSetup& s, const UnprivilegedRun&) { s.line.unplug(); },
      {"is not there (" + std::string(std::strerror(ENOENT)) + ")"}, false, false},
     {"LockedByAnotherProgram", false,

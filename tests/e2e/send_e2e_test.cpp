@@ -26,6 +26,7 @@
 #include "e2e/run_steps.h"
 #include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
+#include "support/message_text.h"
 #include "support/record_stamp.h"
 
 namespace kz417::testing {
@@ -213,7 +214,8 @@ TEST(RecordE2E, AFifoAsTheRecordIsRefusedWithoutWaiting) {
   ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
   ScriptedRun run(directory, {"--send", "3 INBOD 1", "--record", record});
   EXPECT_EQ(run.waitForExit(), 1);
-  EXPECT_EQ(run.standardError(), "kz417-download: cannot append to the record " + record + ": it is not a plain file\n");
+  EXPECT_EQ(readAcross(run.standardError()),
+            "kz417-download: cannot append to the record " + record + ": it is not a plain file");
 }
 
 TEST(SendE2E, ADeviceThatIsNotThereEndsWithStatusOneAndSendsNothing) {
@@ -223,7 +225,8 @@ TEST(SendE2E, ADeviceThatIsNotThereEndsWithStatusOneAndSendsNothing) {
   EXPECT_EQ(run.waitForExit(), 1);
   const std::string told = run.standardError();
   // Refused as at every start, before anything is sent.
-  EXPECT_EQ(told.rfind("kz417-download cannot use COM1: " + missing + " is not there", 0), 0u) << told;
+  EXPECT_EQ(readAcross(told).rfind("kz417-download cannot use --com1: " + missing + " is not there", 0), 0u) << told;
+  EXPECT_LE(widestLine(told), 79u) << told;
   EXPECT_EQ(told.find("frame"), std::string::npos) << told;
 }
 
@@ -247,12 +250,18 @@ TEST(DryRunE2E, EachDefinitionAndItsTenFramesAsHexadecimal) {
                                       hexLines("10 IIXDR C 2", downloadOf(10, {73, 73, 88, 68, 82, 67, 50})) +
                                       hexLines("4 PXYZ 207", downloadOf(4, {80, 88, 89, 90, 207, 207, 255})) +
                                       hexLines("6 PHLV 5", downloadOf(6, {80, 72, 76, 86, 27, 4, 117})));
-  EXPECT_EQ(run.standardError(), "");
+  // For the person, apart from the listing a script may read.
+  EXPECT_EQ(run.standardError(), "kz417-download: 4 definitions listed; nothing was sent.\n");
 
   ScriptedRun sends(directory, {"--send", "2 IIMTW 2", "--dry-run", "--send", "3 PHLV 12"});
   EXPECT_EQ(sends.waitForExit(), 0) << sends.standardError();
   EXPECT_EQ(sends.standardOutput(), hexLines("2 IIMTW 2", downloadOf(2, {73, 73, 77, 84, 87, 2, 50})) +
                                         hexLines("3 PHLV 12", downloadOf(3, {80, 72, 76, 86, 1, 4, 118})));
+  EXPECT_EQ(sends.standardError(), "kz417-download: 2 definitions listed; nothing was sent.\n");
+
+  ScriptedRun one(directory, {"--send", "2 IIMTW 2", "--dry-run"});
+  EXPECT_EQ(one.waitForExit(), 0) << one.standardError();
+  EXPECT_EQ(one.standardError(), "kz417-download: 1 definition listed; nothing was sent.\n");
 }
 
 // A record used as a plan: what was left out as cut short is said on
@@ -287,8 +296,8 @@ TEST(RecordE2E, ARecordThatCannotBeKeptIsRefusedBeforeAnythingElse) {
   // No terminal here either: the record is refused first.
   ScriptedRun run(directory, {"--record", record});
   EXPECT_EQ(run.waitForExit(), 1);
-  EXPECT_EQ(run.standardError(),
-            "kz417-download: cannot append to the record " + record + ": No such file or directory\n");
+  EXPECT_EQ(readAcross(run.standardError()),
+            "kz417-download: cannot append to the record " + record + ": No such file or directory");
   EXPECT_EQ(run.standardOutput(), "");
 }
 

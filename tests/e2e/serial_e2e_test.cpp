@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/device_line.h"
 #include "e2e/received_pauses.h"
 #include "e2e/stamping_line.h"
 #include "e2e/terminal_session.h"
@@ -111,7 +112,8 @@ TEST(SerialLine, AWholeDownloadArrivesUnchangedPacedAndAt4800Baud8N1Raw) {
 }
 
 // A device that was there at the start and is gone when the port is
-// chosen: told under the port question, which is asked again.
+// chosen: told under the port question, which is asked again, with what to
+// do now; the status bar shows the port with nothing behind it.
 TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
   StampingLine line;
   const std::string path = line.path();
@@ -128,11 +130,12 @@ TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
                                      .row(9, "")
                                      .row(24, "")
                                      .holding(1, "KZ-417 NMEA Sentence Download")
+                                     .holding(25, "COM1 none  COM2 ")
                                      .cursor(4, 66);
   // Word-wrapped on rows 6 to 8, wherever the device's name makes it break.
-  const std::string told = path + " is not there (No such file or directory). Plug the adapter in, or name the "
-                           "serial device with --com1 DEVICE; kz417-download --list-ports shows the serial devices "
-                           "present.";
+  const std::string told = path + " is not there (No such file or directory). Plug the adapter back in and answer "
+                           "again, or enter QUIT and start again with --com1 naming another device; kz417-download "
+                           "--list-ports shows the serial devices present.";
   auto notice = [&] {
     std::string rows;
     for (int row = 6; row <= 8; ++row) {
@@ -143,6 +146,47 @@ TEST(SerialLine, ADeviceThatCannotBeUsedIsNamedAndThePortAskedAgain) {
   };
   ASSERT_TRUE(session.waitFor([&] { return session.differencesFrom(askedAgain).empty() && notice() == told; }))
       << session.differencesFrom(askedAgain) << notice() << "\n" << session.screenDump();
+
+  answer(session, "quit");
+  EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();
+}
+
+// An adapter pulled out before the port is chosen and plugged back in
+// (its by-id name leading to a new device): the answer given again takes
+// it, and the status bar shows it again.
+TEST(SerialLine, AnAdapterPluggedBackInIsTakenWhenThePortIsAnsweredAgain) {
+  TempDirectory directory;
+  const std::string byId = directory.path() + "/usb-Adapter_Serial_A1B2-if00-port0";
+  std::optional<DeviceLine> first(std::in_place);
+  ASSERT_EQ(symlink(first->path().c_str(), byId.c_str()), 0);
+  SessionOptions options;
+  options.arguments = {"--com1", byId};
+  TerminalSession session(options);
+  reachPortQuestion(session);
+  EXPECT_NE(session.rowText(25).find("COM1 " + first->path().substr(5) + "  COM2 "), std::string::npos)
+      << session.screenDump();
+  ASSERT_EQ(unlink(byId.c_str()), 0);
+  first.reset();
+
+  answer(session, "1");
+  const ScreenState gone = ScreenState{}
+                               .holding(6, " is not there")
+                               .holding(7, "Plug the adapter back in and answer again")
+                               .holding(25, "COM1 none  COM2 ")
+                               .cursor(4, 66);
+  ASSERT_TRUE(session.waitFor([&] { return session.differencesFrom(gone).empty(); }))
+      << session.differencesFrom(gone) << session.screenDump();
+
+  DeviceLine second;
+  ASSERT_EQ(symlink(second.path().c_str(), byId.c_str()), 0);
+  answer(session, "1");
+  const ScreenState taken = ScreenState{}
+                                .holding(5, "Enter the memory location number")
+                                .row(6, "")
+                                .row(7, "")
+                                .holding(25, "COM1 " + second.path().substr(5) + "  COM2 ");
+  ASSERT_TRUE(session.waitFor([&] { return session.differencesFrom(taken).empty(); }))
+      << session.differencesFrom(taken) << session.screenDump();
 
   answer(session, "quit");
   EXPECT_EQ(session.waitForExit(), 0) << session.screenDump();

@@ -1,5 +1,6 @@
-// What stops the tool before it draws anything: exit status 1 and one line
-// on standard error that says what is wrong, with nothing drawn and the
+// What stops the tool before it draws anything: exit status 1 and a message
+// on standard error that says what is wrong and what to do, in lines that
+// fit the terminal (broken between words), with nothing drawn and the
 // terminal as it was. One row per cause; a row arranges what it needs and
 // keeps it alive (a held device, a scratch file) while the tool starts.
 #include <gtest/gtest.h>
@@ -18,12 +19,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/device_line.h"
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
+#include "support/message_text.h"
 
 namespace kz417::testing {
 namespace {
@@ -34,8 +37,11 @@ struct StartupRefusal {
   std::string name;
   // Sets the session up; what it answers lives until the tool has ended.
   std::function<std::shared_ptr<void>(SessionOptions&)> arrange;
-  std::vector<std::string> saying;  // each of these is in the message
+  std::vector<std::string> saying;  // each of these is in the message, read across its line breaks
   bool sizeIsTheProblem = false;    // only then does the size clause appear
+  // The widest line: within 79 columns, so that no console wraps it, or
+  // within what a terminal too narrow for the screens shows.
+  std::size_t widest = 79;
 };
 
 std::function<std::shared_ptr<void>(SessionOptions&)> withTerm(std::string term) {
@@ -53,24 +59,26 @@ std::function<std::shared_ptr<void>(SessionOptions&)> withSize(int columns, int 
   };
 }
 
+const std::string termAdvice = "Start it with TERM=xterm-256color in front of the command.";
+
 const StartupRefusal terminalRefusals[] = {
-    {"TermDumb", withTerm("dumb"), {"'dumb' (TERM)", "cannot move the cursor"}},
-    {"TermUnset", withTerm(""), {"TERM is not set"}},
-    {"TermUnknown", withTerm("no-such-terminal"), {"'no-such-terminal' (TERM)", "not known"}},
-    {"OneColumnShort", withSize(79, 25), {sizeClause, "this one has 79 columns by 25 rows"}, true},
-    {"OneRowShort", withSize(80, 24), {sizeClause, "this one has 80 columns by 24 rows"}, true},
-    {"FarTooSmall", withSize(40, 10), {sizeClause, "this one has 40 columns by 10 rows"}, true},
+    {"TermDumb", withTerm("dumb"), {"'dumb' (TERM) cannot move the cursor", "TERM=xterm-256color"}},
+    {"TermUnset", withTerm(""), {"TERM is not set", termAdvice}},
+    {"TermUnknown", withTerm("no-such-terminal"), {"'no-such-terminal' (TERM) is not known here", termAdvice}},
+    {"OneColumnShort", withSize(79, 25), {sizeClause, "this one has 79 columns by 25 rows", "Enlarge"}, true, 40},
+    {"OneRowShort", withSize(80, 24), {sizeClause, "this one has 80 columns by 24 rows"}, true, 40},
+    {"FarTooSmall", withSize(40, 10), {sizeClause, "this one has 40 columns by 10 rows"}, true, 40},
     {"NoControllingTerminal",
      [](SessionOptions& options) {
        options.noControllingTerminal = true;
        return std::shared_ptr<void>();
      },
-     {"has no terminal"}},
+     {"has no terminal. Start it in a terminal window"}},
 };
 
 class StartupRefusalTest : public ::testing::TestWithParam<StartupRefusal> {};
 
-TEST_P(StartupRefusalTest, EndsWithStatus1AndOneLineSayingWhatIsWrong) {
+TEST_P(StartupRefusalTest, EndsWithStatus1AndAMessageSayingWhatIsWrongInLinesThatFit) {
   const StartupRefusal& refusal = GetParam();
   SessionOptions options;
   options.stderrToPipe = true;
@@ -80,9 +88,16 @@ TEST_P(StartupRefusalTest, EndsWithStatus1AndOneLineSayingWhatIsWrong) {
   EXPECT_EQ(session.waitForExit(), 1);
   const std::string message = session.stderrText();
   EXPECT_EQ(message.rfind("kz417-download ", 0), 0u) << message;
-  EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
-  for (const std::string& words : refusal.saying) EXPECT_NE(message.find(words), std::string::npos) << message;
-  EXPECT_EQ(message.find(sizeClause) != std::string::npos, refusal.sizeIsTheProblem) << message;
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message.back(), '\n') << message;
+  std::istringstream lines(message);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), refusal.widest) << line;
+    EXPECT_FALSE(line.empty() || line.back() == ' ') << "a line broken between words: '" << line << "'";
+  }
+  const std::string text = readAcross(message);
+  for (const std::string& words : refusal.saying) EXPECT_NE(text.find(words), std::string::npos) << message;
+  EXPECT_EQ(text.find(sizeClause) != std::string::npos, refusal.sizeIsTheProblem) << message;
   EXPECT_EQ(session.output(), "") << "nothing is drawn";
   expectTerminalAsFound(session);
 }
@@ -153,37 +168,37 @@ const StartupRefusal deviceRefusals[] = {
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {
        startWith(options, kept, {"--com1", kept.directory.path() + "/ttyUSB7"});
      }),
-     {"kz417-download cannot use COM1: ", "/ttyUSB7 is not there (No such file or directory).", "--com1 DEVICE",
-      listPorts}},
+     {"kz417-download cannot use --com1: ", "/ttyUSB7 is not there (No such file or directory).",
+      "Plug the adapter in, or name the serial device with --com1 DEVICE;", listPorts}},
     {"DanglingByIdLink",
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {
        const std::string link = kept.directory.path() + "/usb-Adapter_Serial_A1B2-if00-port0";
        std::filesystem::create_symlink(kept.directory.path() + "/ttyUSB9", link);
        startWith(options, kept, {"--com2", link});
      }),
-     {"cannot use COM2: ", "/usb-Adapter_Serial_A1B2-if00-port0 is not there", "--com2 DEVICE"}},
+     {"cannot use --com2: ", "/usb-Adapter_Serial_A1B2-if00-port0 is not there", "--com2 DEVICE"}},
     {"RegularFile",
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {
        const std::string file = kept.directory.path() + "/capture";
        std::ofstream(file) << "not a device\n";
        startWith(options, kept, {"--com1", file});
      }),
-     {"cannot use COM1: ", "/capture is not a serial device.", listPorts}},
+     {"cannot use --com1: ", "/capture is not a serial device.", listPorts}},
     {"Directory",
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {
        startWith(options, kept, {"--com1", kept.directory.path()});
      }),
-     {"cannot use COM1: ", " is not a serial device."}},
+     {"cannot use --com1: ", " is not a serial device."}},
     {"DevNull",
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {
        startWith(options, kept, {"--com2", "/dev/null"});
      }),
-     {"cannot use COM2: /dev/null is not a serial device. Name the serial device with --com2 DEVICE"}},
+     {"cannot use --com2: /dev/null is not a serial device. Name the serial device with --com2 DEVICE"}},
     {"TheToolsOwnTerminal",
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {
        startWith(options, kept, {"--com1", "/dev/tty"});
      }),
-     {"cannot use COM1: /dev/tty is the terminal this program runs in, not a serial device."}},
+     {"cannot use --com1: /dev/tty is the terminal this program runs in, not a serial device."}},
     {"BusyDevice",
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {
        kept.line.emplace();
@@ -203,7 +218,7 @@ const StartupRefusal deviceRefusals[] = {
        ASSERT_TRUE(kept.firstCopy->waitForText(5, slotPrompt)) << kept.firstCopy->screenDump();
        startWith(options, kept, {"--com1", kept.line->path()});
      }),
-     {"cannot use COM1: ", " is in use by another program."}},
+     {"cannot use --com1: ", " is in use by another program."}},
     // Taken for exclusive use (TIOCEXCL), which only root passes.
     {"InExclusiveUse",
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {
@@ -219,7 +234,7 @@ const StartupRefusal deviceRefusals[] = {
        startWith(options, kept, {"--com1", kept.line->path()}, true);
        giveToGroup(kept, "dialout");
      }),
-     {"cannot use COM1: cannot open /dev/pts/", " (Permission denied). The user needs to be in the dialout group: "
+     {"cannot use --com1: cannot open /dev/pts/", " (Permission denied). The user needs to be in the dialout group: "
       "sudo usermod -aG dialout \"$USER\", then log out and in again."}},
     {"ADeviceOnlyTheSuperuserMayOpen",
      withDevice([](SessionOptions& options, DeviceArrangement& kept) {

@@ -131,5 +131,42 @@ TEST(LinkFaultWords, ContinuingASentenceBeginsSmallSaveForADeviceName) {
   EXPECT_EQ(linkFaultText(LinkFault(LinkFaultKind::NotSetUp, "COM3", 2), continuing).substr(0, 5), "COM2 ");
 }
 
+// Under the port question the command line is behind the operator: the
+// advice is what to do now, answer again or end the run and start it
+// naming another device.
+TEST(LinkFaultWords, AtThePortQuestionTheAdviceIsWhatToDoNow) {
+  const struct {
+    LinkFault fault;
+    std::string sentence;
+  } cases[] = {
+      {LinkFault(LinkFaultKind::DeviceMissing, "/dev/ttyUSB0", 1, 2, "No such file or directory"),
+       "/dev/ttyUSB0 is not there (No such file or directory). Plug the adapter back in and answer again, or enter "
+       "QUIT and start again with --com1 naming another device; " + listPorts},
+      {LinkFault(LinkFaultKind::NotNamed, "", 2),
+       "No serial device was found for COM2. Plug the adapter in and answer again, or enter QUIT and start again "
+       "with --com2 naming a serial device; " + listPorts},
+      {LinkFault(LinkFaultKind::NotSerialDevice, "/dev/null", 1),
+       "/dev/null is not a serial device. Enter QUIT and start again with --com1 naming a serial device; " +
+           listPorts},
+      {withGroup("", false),
+       "Cannot open /dev/ttyUSB0 (Permission denied). Only the superuser may open it: give the device to a group "
+       "such as dialout and answer again, or enter QUIT and start again with --com1 naming another device; " +
+           listPorts},
+      // Already words for now.
+      {LinkFault(LinkFaultKind::InUse, "/dev/ttyS1", 2),
+       "/dev/ttyS1 is in use by another program. End that program, or choose another port."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(linkFaultText(c.fault, LinkFaultWording::AtThePortQuestion), c.sentence);
+}
+
+// At start the option stands first, so that the dialogue's COM1 is not
+// taken for the system's COM9.
+TEST(LinkFaultWords, AStartUpRefusalNamesTheOptionNotTheDialoguesPort) {
+  const LinkFault missing(LinkFaultKind::DeviceMissing, "COM9", 1, 2, "The system cannot find the file specified.");
+  EXPECT_EQ(startUpRefusal(missing),
+            "kz417-download cannot use --com1: COM9 is not there (The system cannot find the file specified.). Plug "
+            "the adapter in, or name the serial device with --com1 DEVICE; " + listPorts);
+}
+
 }  // namespace
 }  // namespace kz417

@@ -12,6 +12,7 @@
 #include "console/screen_console.h"
 #include "e2e/terminal_session.h"
 #include "e2e/received_pauses.h"
+#include "support/message_text.h"
 #include "wine_run.h"
 
 namespace kz417::testing {
@@ -190,8 +191,9 @@ TEST(WindowsTool, APortWithNothingBehindItIsToldAndThePortAskedAgain) {
   ASSERT_TRUE(session.waitFor([&] {
     const std::string told = joinedRows(session, 6, 10);
     return told.find("No serial device was found for COM2.") == 1 &&
-           told.find("name the serial device with --com2 DEVICE; .\\kz417-download --list-ports shows the serial "
-                     "devices present.") != std::string::npos;
+           told.find("Plug the adapter in and answer again, or enter QUIT and start again with --com2 naming a "
+                     "serial device; .\\kz417-download --list-ports shows the serial devices present.") !=
+               std::string::npos;
   })) << session.screenDump();
   ASSERT_TRUE(session.waitFor([&] { return session.cursorRow() == 4 && session.cursorColumn() == 66; }))
       << session.screenDump();
@@ -203,10 +205,13 @@ TEST(WindowsTool, APortWithNothingBehindItIsToldAndThePortAskedAgain) {
 TEST(WindowsTool, APortNamedThatCannotBeUsedIsRefusedAtStart) {
   const WineResult refused = runUnderWine({windowsBuildFile("kz417-download.exe"), "--com2", "COM29"}, {});
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_EQ(refused.output.rfind("kz417-download cannot use COM2: COM29 is not there (", 0), 0U) << refused.output;
+  // The option, not "COM2: COM29", so that the screen's COM2 and Windows'
+  // COM29 are not taken for one another.
+  const std::string told = readAcross(refused.output);
+  EXPECT_EQ(told.rfind("kz417-download cannot use --com2: COM29 is not there (", 0), 0U) << refused.output;
+  EXPECT_LE(widestLine(refused.output), 79U) << refused.output;
   // The advice's command pastes into PowerShell as the --help examples do.
-  EXPECT_NE(refused.output.find("; .\\kz417-download --list-ports shows the serial devices present."),
-            std::string::npos)
+  EXPECT_NE(told.find("; .\\kz417-download --list-ports shows the serial devices present."), std::string::npos)
       << refused.output;
 }
 
@@ -235,8 +240,10 @@ TEST(WindowsTool, AConsoleSmallerThan80x25IsRefusedInTheWindowsWords) {
     const char* message;
   };
   const Case cases[] = {
-      {80, 24, "kz417-download needs a window of at least 80 columns by 25 rows; this one has 80 columns by 24 rows"},
-      {79, 25, "kz417-download needs a window of at least 80 columns by 25 rows; this one has 79 columns by 25 rows"},
+      {80, 24, "kz417-download needs a window of at least 80 columns by 25 rows; this one has 80 columns by 24 rows. "
+               "Enlarge the window"},
+      {79, 25, "kz417-download needs a window of at least 80 columns by 25 rows; this one has 79 columns by 25 rows. "
+               "Enlarge the window"},
   };
   for (const Case& c : cases) {
     SessionOptions options = toolUnderWine({});
@@ -245,7 +252,9 @@ TEST(WindowsTool, AConsoleSmallerThan80x25IsRefusedInTheWindowsWords) {
     options.stderrToPipe = true;
     TerminalSession session(options);
     EXPECT_EQ(session.waitForExit(30s), 1) << session.screenDump();
-    EXPECT_NE(session.stderrText().find(c.message), std::string::npos) << session.stderrText();
+    EXPECT_NE(readAcross(session.stderrText()).find(c.message), std::string::npos) << session.stderrText();
+    // Whole in a window far too narrow for the screens.
+    EXPECT_LE(widestLine(session.stderrText()), 40U) << session.stderrText();
   }
 }
 
@@ -283,8 +292,18 @@ TEST(WindowsTool, CommandLine) {
   // Started with no console at all, it says so and sends nothing.
   const WineResult noConsole = runUnderWine({windowsBuildFile("kz417-download.exe")}, {});
   EXPECT_EQ(noConsole.exitStatus, 1);
-  EXPECT_NE(noConsole.output.find("kz417-download cannot draw its screens: it has no console"), std::string::npos)
+  EXPECT_NE(readAcross(noConsole.output)
+                .find("kz417-download cannot draw its screens: it has no console. Start it in a Command Prompt"),
+            std::string::npos)
       << noConsole.output;
+
+  // A Linux device name is met with where COM ports are found.
+  const WineResult linuxName = runUnderWine({windowsBuildFile("kz417-download.exe"), "--com1", "/dev/ttyUSB0"}, {});
+  EXPECT_EQ(linuxName.exitStatus, 2);
+  EXPECT_NE(readAcross(linuxName.output).find("--com1 \"/dev/ttyUSB0\": a Linux device name; on Windows a serial "
+                                              "port is a COM port, such as COM3 (.\\kz417-download --list-ports"),
+            std::string::npos)
+      << linuxName.output;
 }
 
 }  // namespace

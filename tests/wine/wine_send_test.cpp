@@ -14,11 +14,18 @@
 #include "e2e/received_pauses.h"
 #include "e2e/run_steps.h"
 #include "e2e/terminal_session.h"
+#include "support/message_text.h"
 #include "support/record_stamp.h"
 #include "wine_run.h"
 
 namespace kz417::testing {
 namespace {
+
+// --dry-run's last line, on standard error after the listing.
+std::string listedLine(int definitions) {
+  return "kz417-download: " + std::to_string(definitions) + (definitions == 1 ? " definition" : " definitions") +
+         " listed; nothing was sent.\n";
+}
 
 std::string windowsPath(const std::string& path) { return "Z:" + path; }
 
@@ -83,7 +90,7 @@ TEST(WindowsSend, ADefinitionGoesOutUnchangedWithItsPausesAndItsRecordIsAPlan) {
   const WineResult plan = runTool({"--plan", windowsPath(record), "--dry-run"});
   EXPECT_EQ(plan.exitStatus, 0) << plan.output;
   EXPECT_EQ(plan.output, asWindowsText(hexLines("5 SDDBT 3", downloadOf(5, {83, 68, 68, 66, 84, 3, 51})) +
-                                       hexLines("3 INBOD 1", expected)));
+                                       hexLines("3 INBOD 1", expected) + listedLine(2)));
 }
 
 // In a console, as a technician runs it by hand: Ctrl-C typed in the
@@ -155,11 +162,14 @@ TEST(WindowsDryRun, EachDefinitionAndItsTenFramesNothingOpened) {
   const WineResult listed = runTool({"--com1", "COM29", "--send", "2 IIMTW 2", "--dry-run", "--send", "10 IIXDR c 2"});
   EXPECT_EQ(listed.exitStatus, 0) << listed.output;
   EXPECT_EQ(listed.output, asWindowsText(hexLines("2 IIMTW 2", downloadOf(2, {73, 73, 77, 84, 87, 2, 50})) +
-                                         hexLines("10 IIXDR C 2", downloadOf(10, {73, 73, 88, 68, 82, 67, 50}))));
+                                         hexLines("10 IIXDR C 2", downloadOf(10, {73, 73, 88, 68, 82, 67, 50})) +
+                                         listedLine(2)));
 
   const WineResult refused = runTool({"--send", "3 INBOD 1", "--send", "11 INBOD 1", "--dry-run"});
   EXPECT_EQ(refused.exitStatus, 2);
-  EXPECT_EQ(refused.output, asWindowsText("kz417-download: --send '11 INBOD 1': memory location 11 is not 1 to 10\n"));
+  // Quoted as cmd and PowerShell quote it.
+  EXPECT_EQ(refused.output,
+            asWindowsText("kz417-download: --send \"11 INBOD 1\": memory location 11 is not 1 to 10\n"));
 }
 
 // The program's code page is UTF-8 (its manifest): a file named with a
@@ -171,7 +181,8 @@ TEST(WindowsFileNames, ANameBeyondTheSystemsCodePageIsFoundAndShownAsItIs) {
   { std::ofstream(plan) << "3 INBOD 1\r\n"; }
   const WineResult listed = runTool({"--plan", windowsPath(plan), "--dry-run"});
   EXPECT_EQ(listed.exitStatus, 0) << listed.output;
-  EXPECT_EQ(listed.output, asWindowsText(hexLines("3 INBOD 1", downloadOf(3, {73, 78, 66, 79, 68, 1, 49}))));
+  EXPECT_EQ(listed.output,
+            asWindowsText(hexLines("3 INBOD 1", downloadOf(3, {73, 78, 66, 79, 68, 1, 49})) + listedLine(1)));
 
   const std::string missing = windowsPath(scratch.file("\u03a9-boat2.txt"));
   TerminalSession session(toolUnderWine({"--plan", missing}));
@@ -185,7 +196,8 @@ TEST(WindowsFileNames, ANameBeyondTheSystemsCodePageIsFoundAndShownAsItIs) {
 TEST(WindowsPlan, AFileWithNoEndIsRefusedAtThePlanBound) {
   const WineResult run = runTool({"--plan", "Z:/dev/zero", "--dry-run"});
   EXPECT_EQ(run.exitStatus, 1) << run.output;
-  EXPECT_EQ(run.output.rfind("kz417-download: cannot read Z:/dev/zero: it holds more than 1 MiB, far more than any plan", 0),
+  EXPECT_EQ(readAcross(run.output)
+                .rfind("kz417-download: cannot read Z:/dev/zero: it holds more than 1 MiB, far more than any plan", 0),
             0u)
       << run.output;
 }
@@ -206,7 +218,7 @@ TEST(WindowsRecord, OneThatCannotBeOpenedForAppendingIsRefusedBeforeAnythingIsSe
     const WineResult run = runTool({"--com1", line.name(), "--send", "3 INBOD 1", "--record", c.path});
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     const std::string told = "kz417-download: cannot append to the record " + c.path + ": " + c.reason;
-    EXPECT_EQ(run.output.rfind(told, 0), 0u) << run.output;
+    EXPECT_EQ(readAcross(run.output).rfind(told, 0), 0u) << run.output;
     EXPECT_EQ(run.output.find("frame"), std::string::npos) << run.output;
   }
   EXPECT_TRUE(line.arrived().empty()) << line.arrived().size() << " bytes";

@@ -146,27 +146,32 @@ Key keyFromUndecodedSequence(std::string_view parameters, char final) {
 
 std::optional<std::string> CursesTerminal::unusableReason() {
   const std::string cannotDraw = std::string(downloadProgramName) + " cannot draw its screens: ";
+  const std::string namingATerminal = "Start it with TERM=xterm-256color in front of the command.";
   const int terminal = openControllingTerminal();
   if (terminal < 0)
-    return cannotDraw + "it has no terminal (start it in a terminal window or on a console)";
+    return cannotDraw + "it has no terminal. Start it in a terminal window or on a console.";
   const auto reason = [&]() -> std::optional<std::string> {
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0')
-      return cannotDraw + "TERM is not set (it names the type of terminal, such as xterm-256color)";
+      return cannotDraw + "TERM is not set (it names the type of terminal). " + namingATerminal;
     int error = 0;
     use_tioctl(TRUE);
     if (setupterm(nullptr, terminal, &error) != OK)
-      return cannotDraw + "the terminal type '" + type + "' (TERM) is not known here";
+      return cannotDraw + "the terminal type '" + type + "' (TERM) is not known here. " + namingATerminal;
     // A terminal that cannot put the cursor on a row and column (dumb, a
     // printing terminal) would show nothing of the screens.
     const bool addressable = terminalString("cup") != nullptr;
     const WindowSize size = terminalSize(terminal);
     del_curterm(cur_term);
     if (!addressable)
-      return cannotDraw + "the terminal type '" + type + "' (TERM) cannot move the cursor to a row and column";
+      return cannotDraw + "the terminal type '" + type + "' (TERM) cannot move the cursor to a row and column. " +
+             "Start it in a terminal window, with TERM=xterm-256color in front of the command.";
+    // In short lines, which a terminal too narrow for the screens shows
+    // whole.
     if (size.rowCount < screenRows || size.columnCount < screenColumns)
-      return std::string(downloadProgramName) + " needs a terminal of at least 80 columns by 25 rows; this one has " +
-             std::to_string(size.columnCount) + " columns by " + std::to_string(size.rowCount) + " rows";
+      return std::string(downloadProgramName) + " needs a terminal\nof at least 80 columns by 25 rows;\nthis one has " +
+             std::to_string(size.columnCount) + " columns by " + std::to_string(size.rowCount) +
+             " rows.\nEnlarge the window and start it again.";
     return std::nullopt;
   }();
   close(terminal);

@@ -8,6 +8,7 @@ namespace kz417 {
 const char* const com1Help = "serial device for COM1 (default ttyS0 or a USB adapter)";
 const char* const com2Help = "serial device for COM2 (default ttyS1 or a USB adapter)";
 const char* const sendHelp = "send e.g. '3 INBOD 1', no dialogue (see --port)";
+const char shellQuote = '\'';
 const char* const usageEndings =
     "\n"
     "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"

@@ -52,11 +52,13 @@ std::optional<std::string> ConsoleTerminal::unusableReason() {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   if (!size)
     return std::string(downloadProgramName) +
-           " cannot draw its screens: it has no console (start it in a Command Prompt, PowerShell or Windows "
-           "Terminal window)";
+           " cannot draw its screens: it has no console. Start it in a Command Prompt, PowerShell or Windows "
+           "Terminal window.";
   if (size->second < screenRows || size->first < screenColumns)
-    return std::string(downloadProgramName) + " needs a window of at least 80 columns by 25 rows; this one has " +
-           std::to_string(size->first) + " columns by " + std::to_string(size->second) + " rows";
+    // In short lines, which a window too narrow for the screens shows whole.
+    return std::string(downloadProgramName) + " needs a window\nof at least 80 columns by 25 rows;\nthis one has " +
+           std::to_string(size->first) + " columns by " + std::to_string(size->second) +
+           " rows.\nEnlarge the window and start it again.";
   return std::nullopt;
 }
 

@@ -12,6 +12,7 @@ namespace kz417 {
 const char* const com1Help = "serial port for COM1 (default COM1 or an adapter)";
 const char* const com2Help = "serial port for COM2 (default COM2 or an adapter)";
 const char* const sendHelp = "send e.g. \"3 INBOD 1\", no dialogue (see --port)";
+const char shellQuote = '"';
 const char* const usageEndings =
     "\n"
     "Exit status: 0 at every orderly end (the end of the dialogue, QUIT, Ctrl-C at a\n"
