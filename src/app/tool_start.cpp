@@ -91,7 +91,7 @@ int startTool(const std::vector<std::string>& arguments, const ToolPlatform& pla
   const CommandLine& options = parsed.options;
   GivenDefinitions given = readGivenDefinitions(options);
   // Nothing of a plan is passed over without a word.
-  for (const std::string& note : given.notes) std::fprintf(stderr, "kz417-download: %s\n", note.c_str());
+  for (const std::string& note : given.notes) tellOnStandardError(std::string(downloadProgramName) + ": " + note);
   if (!given.refusal.empty()) {
     tellOnStandardError(std::string(downloadProgramName) + ": " + given.refusal);
     return given.exitStatus;

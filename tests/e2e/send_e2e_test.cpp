@@ -277,10 +277,13 @@ TEST(DryRunE2E, ARecordsLinesCutShortAreNamedOnStandardError) {
   EXPECT_TRUE(run.standardOutput().starts_with(hexLines("3 INBOD 1", downloadOf(3, {73, 78, 66, 79, 68, 1, 49}))))
       << run.standardOutput();
   EXPECT_EQ(run.standardOutput().find("3 INBOD 2"), std::string::npos) << run.standardOutput();
-  EXPECT_NE(run.standardError().find("kz417-download: " + plan + ":3: left out, a line cut short: 5 IIX\n"
-                                     "kz417-download: " + plan + ":4: left out, an entry cut short in its comment: 3 INBOD 2\n"),
+  // Read across the breaks that fit each note to the terminal.
+  EXPECT_NE(readAcross(run.standardError())
+                .find("kz417-download: " + plan + ":3: left out, a line cut short: 5 IIX kz417-download: " + plan +
+                      ":4: left out, an entry cut short in its comment: 3 INBOD 2 "),
             std::string::npos)
       << run.standardError();
+  EXPECT_LE(widestLine(run.standardError()), 79u) << run.standardError();
 }
 
 TEST(DryRunE2E, AListingThatCannotBeWrittenEndsWithStatusOne) {
