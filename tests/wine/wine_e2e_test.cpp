@@ -282,13 +282,6 @@ TEST(WindowsTool, CommandLine) {
       << help.output;
   EXPECT_EQ(help.output.find("Linux"), std::string::npos) << help.output;
 
-  // A Linux device's name is met with the names of this platform.
-  const WineResult linuxName = runUnderWine({windowsBuildFile("kz417-download.exe"), "--com1", "/dev/ttyUSB0"}, {});
-  EXPECT_EQ(linuxName.exitStatus, 2);
-  EXPECT_NE(linuxName.output.find("--com1 '/dev/ttyUSB0': a Linux device name; on Windows a serial port is COM1"),
-            std::string::npos)
-      << linuxName.output;
-
   // Started with no console at all, it says so and sends nothing.
   const WineResult noConsole = runUnderWine({windowsBuildFile("kz417-download.exe")}, {});
   EXPECT_EQ(noConsole.exitStatus, 1);
@@ -297,11 +290,12 @@ TEST(WindowsTool, CommandLine) {
             std::string::npos)
       << noConsole.output;
 
-  // A Linux device name is met with where COM ports are found.
+  // A Linux device's name is met with the names of this platform, quoted
+  // as cmd quotes.
   const WineResult linuxName = runUnderWine({windowsBuildFile("kz417-download.exe"), "--com1", "/dev/ttyUSB0"}, {});
   EXPECT_EQ(linuxName.exitStatus, 2);
   EXPECT_NE(readAcross(linuxName.output).find("--com1 \"/dev/ttyUSB0\": a Linux device name; on Windows a serial "
-                                              "port is a COM port, such as COM3 (.\\kz417-download --list-ports"),
+                                              "port is COM1, COM3 and so on (.\\kz417-download --list-ports"),
             std::string::npos)
       << linuxName.output;
 }
