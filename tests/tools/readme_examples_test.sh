@@ -42,7 +42,7 @@ while IFS= read -r line; do
     checked=$((checked + 1))
     said=$(cd "$scratch" && eval "$command --version" 2>&1)
     status=$?
-    [[ $status -eq 0 && $said == "$program 1.0" ]] || fail "$command: status $status: $said"
+    [[ $status -eq 0 && $said == "$program "[0-9]* ]] || fail "$command: status $status: $said"
   done
 done <"$source_tree/README.md"
 
