@@ -334,8 +334,7 @@ bool beginsADefinitionLine(std::string_view text) {
     if (i == 0) {
       if (!number(field, 1, 10, whole)) return false;
     } else if (i == 1) {
-      const std::size_t length = field.starts_with('P') ? 4 : 5;
-      if (whole ? !judgeAddress(field).value : field.size() > length) return false;
+      if (whole ? !judgeAddress(field).value : field.size() > addressLength(upperCase(field))) return false;
       if (whole) kind = classifyAddress(upperCase(field));
     } else if (i == 2 && kind == SentenceKind::TransducerSentence) {
       if (whole ? field.size() != 1 : field.size() > 1) return false;

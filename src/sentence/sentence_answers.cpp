@@ -35,7 +35,7 @@ Judged<std::string> judgeAddress(std::string_view answer) {
   // An exact length, whatever the screen's note says: proprietary addresses
   // have 4 characters, all others 5.
   const bool proprietary = address.starts_with('P');
-  const std::size_t required = proprietary ? 4 : 5;
+  const std::size_t required = addressLength(address);
   if (address.size() != required) {
     return refused<std::string>("address field " + std::string(answer) + " is not " + std::to_string(required) +
                                 " characters long" +

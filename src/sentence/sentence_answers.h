@@ -24,8 +24,7 @@ inline constexpr std::int16_t largestCommaCount = 255 - 48;
 
 // The slot question: the value taken to the nearest integer, 1 to 10.
 Judged<std::int16_t> judgeSlot(std::string_view answer);
-// The address question: upper-cased, 4 characters when it begins with "P",
-// else 5.
+// The address question: upper-cased, addressLength characters.
 Judged<std::string> judgeAddress(std::string_view answer);
 // The transducer type question: upper-cased, exactly one character.
 Judged<std::string> judgeTransducerType(std::string_view answer);

@@ -47,6 +47,10 @@ TEST(RecordFile, AnEntryStartsOnALineOfItsOwn) {
       {"a whole line with a mistake", "3 INBOD 1\n" + goodComment + "11 GPRMC 7", "3 INBOD 1\n" + goodComment + "11 GPRMC 7\n",
        {"record:3: memory location 11 is not 1 to 10"}},
       {"a whole line without its comment's start", "# boat 2\n3 GPRMC 7", "# boat 2\n3 GPRMC 7\n", {"3 GPRMC 7", "4 IIMTW 2"}},
+      // Typed in lower case, as no entry writes it: a proprietary address
+      // of 5 is the person's mistake, not the start of an entry's line.
+      {"a proprietary address too long, in lower case", "# boat 2\n3 pgrmz", "# boat 2\n3 pgrmz\n",
+       {"record:2: address field pgrmz is not 4 characters long (one beginning with P has 4)"}},
       // An entry cut in its comment: the comment marked, the entry left out.
       {"the start of an entry's comment", "3 INBOD 1\n" + goodComment + "3 INBOD 2\n# 2026-12-24T09:1",
        "3 INBOD 1\n" + goodComment + "3 INBOD 2\n# 2026-12-24T09:1   (a line cut short, kept as a comment)\n",
