@@ -24,7 +24,7 @@ struct DefinitionList {
   std::vector<SentenceDefinition> definitions;
   std::string refusal;  // "plan.txt:4: memory location 11 is not 1 to 10"
   // The lines of a record left out as cut short, each said where it stands,
-  // for standard error: "rec.txt:7: left out, cut short: 3 INB".
+  // for standard error: "rec.txt:7: left out, a line cut short: 3 INB".
   std::vector<std::string> notes;
 };
 
