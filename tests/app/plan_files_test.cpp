@@ -72,6 +72,29 @@ std::unique_ptr<RecordFile> openRecord(const std::string& path) { return testing
 const DownloadOutcome sent{DownloadOutcome::Kind::SentNotConfirmed, {}};
 const std::string goodComment = "# 2026-12-25T11:02:20+01:00  /dev/ttyUSB0  good\n";
 
+// A full disk stands in: no file of this process grows past BYTES while it
+// lives (a write past it fails with EFBIG, not a signal); the old limit
+// comes back however the test ends.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, SIG_DFL);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
 // A disk that fills up midway: the file takes the first bytes of the entry,
 // then no more (a file size limit stands in for the full disk here).
 TEST(RecordFile, AnEntryThatCannotBeWrittenWholeIsCutOffAndSaysSo) {
@@ -80,20 +103,13 @@ TEST(RecordFile, AnEntryThatCannotBeWrittenWholeIsCutOffAndSaysSo) {
   const std::string before = "3 INBOD 1\n" + goodComment;
   write(path, before);
   auto record = openRecord(path);
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limit = saved;
-  limit.rlim_cur = before.size() + 30;
-  setrlimit(RLIMIT_FSIZE, &limit);
   std::string message;
   try {
+    const FileSizeLimit fullDisk(before.size() + 30);
     record->recordDownload(definitionOf("4 IIMTW 2"), 1, {DownloadOutcome::Kind::Good, {}});
   } catch (const std::runtime_error& problem) {
     message = problem.what();
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(message, "cannot write to the record " + path + ": " + std::strerror(EFBIG) +
                          "; the download of 4 IIMTW 2 (good) is not in it");
   EXPECT_EQ(contentsOf(path), before);
@@ -114,16 +130,11 @@ TEST(RecordFile, AFailedEntryLeavesTheRecordByteForByteAsItWas) {
     ASSERT_EQ(before.size(), 8192u);
     write(path, before);
     auto record = openRecord(path);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = before.size();
-    setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_THROW(record->recordDownload(definitionOf("4 IIMTW 2"), 1, {DownloadOutcome::Kind::Good, {}}),
-                 std::runtime_error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, SIG_DFL);
+    {
+      const FileSizeLimit fullDisk(before.size());
+      EXPECT_THROW(record->recordDownload(definitionOf("4 IIMTW 2"), 1, {DownloadOutcome::Kind::Good, {}}),
+                   std::runtime_error);
+    }
     EXPECT_TRUE(contentsOf(path) == before) << contentsOf(path).size() << " bytes";
   }
 }
