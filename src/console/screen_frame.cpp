@@ -39,17 +39,21 @@ void drawFrame(ScreenConsole& screen, std::string_view statusNotice) {
   // scroll; a text ending in column 80 leaves the cursor pending, not scrolled.
   screen.moveCursor(25, 1);
   screen.setColour(colourWhite, colourBlue);
-  screen.writeText("Enter 'QUIT' to exit");
-  screen.writeBlanks(31);
+  screen.writeText(std::string(statusBarLead));
+  screen.writeBlanks(screenColumns - static_cast<int>(statusBarLead.size()) - statusNoticeLength);
   writeNoticeText(screen, statusNotice);
   screen.setColour(colourGrey, colourBlack);
 }
 
-void writeStatusNotice(ScreenConsole& screen, std::string_view statusNotice) {
+bool writeStatusNotice(ScreenConsole& screen, std::string_view statusNotice) {
+  // Ctrl-T's row of key numbers, or the blanks of its second press, may
+  // stand on row 25 instead: the operator's choice stays.
+  if (!screen.rowText(25).starts_with(statusBarLead)) return false;
   screen.moveCursor(25, screenColumns - statusNoticeLength + 1);
   screen.setColour(colourWhite, colourBlue);
   writeNoticeText(screen, statusNotice);
   screen.setColour(colourGrey, colourBlack);
+  return true;
 }
 
 void clearRows(ScreenConsole& screen, double firstRow, double lastRow) {

@@ -113,10 +113,9 @@ DialogueStep portQuestion(DownloadRun& run) {
     // The status bar says whether the port's device is there, as the
     // notice under the question does.
     const int absent = notice && deviceIsGone(*notice) ? run.port.portNumber : 0;
-    if (portNotice && (absent != 0 || run.statusShowsAbsent)) {
-      writeStatusNotice(run.console.screen, portNotice(absent));
+    if (portNotice && (absent != 0 || run.statusShowsAbsent) &&
+        writeStatusNotice(run.console.screen, portNotice(absent)))
       run.statusShowsAbsent = absent != 0;
-    }
     if (!notice) return DialogueStep::SentenceQuestions;
   }
 }

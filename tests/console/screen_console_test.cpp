@@ -30,6 +30,35 @@ TEST(ScreenFrame, BarsFillTheirRowsAndScrollNothing) {
   EXPECT_EQ(screen.cursorColumn(), pendingColumn);
 }
 
+// A port's device gone: only the notice is written again, and only where the
+// status bar still stands on row 25. Ctrl-T's row of key numbers, or its
+// blanks after a second press, stay as the operator left them.
+TEST(ScreenFrame, TheNoticeIsWrittenAgainOnlyOverTheStatusBar) {
+  const std::string keyNumbers =
+      "1       2       3       4       5       6       7       8       9       10      ";
+  struct Case {
+    const char* row25;  // what stands on row 25 when the notice changes; null: the status bar
+    bool written;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{keyNumbers.c_str(), false}, Case{"", false}}) {
+    ScreenConsole screen;
+    drawFrame(screen, "COM1 ttyUSB0  COM2 ttyS1");
+    if (c.row25) {
+      screen.moveCursor(25, 1);
+      screen.writeText(std::string(c.row25) + std::string(80 - std::string(c.row25).size(), ' '));
+    }
+    const std::string before = fullRow(screen, 25);
+    EXPECT_EQ(writeStatusNotice(screen, "COM1 none  COM2 ttyS1"), c.written);
+    if (c.written) {
+      EXPECT_EQ(fullRow(screen, 25), "Enter 'QUIT' to exit" + std::string(31, ' ') + "COM1 none  COM2 ttyS1        ");
+    } else {
+      EXPECT_EQ(fullRow(screen, 25), before);
+    }
+    EXPECT_EQ(screen.foreground(), 7);
+    EXPECT_EQ(screen.background(), 0);
+  }
+}
+
 TEST(ScreenFrame, ClearRowsBackwardsOnlySetsTheColour) {
   ScreenConsole screen;
   screen.moveCursor(4, 1);
