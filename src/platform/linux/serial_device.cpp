@@ -188,9 +188,14 @@ void TtyDevice::release(double drainDeadline) {
   bool known = ioctl(descriptor_, TIOCOUTQ, &queued) == 0;
   while (known && queued > 0 && clock_.now() < drainDeadline && !hungUp() && pauseWhileReleasing(drainDeadline))
     known = ioctl(descriptor_, TIOCOUTQ, &queued) == 0;
-  if (!known || queued > 0) tcflush(descriptor_, TCOFLUSH);
-  // The device as it was found, once nothing of ours is on its way.
-  tcsetattr(descriptor_, TCSANOW, &found_);
+  const bool drained = known && queued == 0;
+  if (!drained) tcflush(descriptor_, TCOFLUSH);
+  // The device as it was found, once nothing of ours is on its way. An
+  // empty queue is the kernel's; the last bytes may still sit in the UART's
+  // or the USB adapter's own buffer, which a new speed set at once would
+  // send garbled: TCSADRAIN waits for the driver to report them out (a
+  // pseudo-terminal reports that at once). A signal cuts that wait short.
+  if (!drained || tcsetattr(descriptor_, TCSADRAIN, &found_) != 0) tcsetattr(descriptor_, TCSANOW, &found_);
   flock(descriptor_, LOCK_UN);
   ioctl(descriptor_, TIOCNXCL);
   close(descriptor_);
