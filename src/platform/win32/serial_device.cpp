@@ -51,6 +51,10 @@ bool sameDownloadLine(const DCB& taken, const DCB& wanted) {
   return sameRawLine(taken, wanted) && taken.fErrorChar == wanted.fErrorChar;
 }
 
+// Four times 10 bits (start, 8 data, stop) at the line's rate: long enough
+// for a byte that left the driver's queue to leave the line too.
+constexpr double lastByteOut = 4 * 10.0 / lineRateBaud;
+
 // "\\.\pipe\NAME": a named pipe, such as the stand-in display's.
 bool isPipePath(const std::wstring& path) {
   const std::wstring pipePrefix = L"\\\\.\\pipe\\";
@@ -285,7 +289,13 @@ void ComPortDevice::release(double drainDeadline) {
   bool known = ClearCommError(handle_, &errors, &status) != FALSE;
   while (known && status.cbOutQue > 0 && clock_.now() < drainDeadline && pauseWhileReleasing(drainDeadline))
     known = ClearCommError(handle_, &errors, &status) != FALSE;
-  if (!known || status.cbOutQue > 0) PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
+  const bool drained = known && status.cbOutQue == 0;
+  if (!drained) PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
+  // An empty queue is the driver's; the last byte may still be in the
+  // UART or the USB adapter, which a new speed set at once would send
+  // garbled, and Windows tells nothing of it. A byte goes only once the one
+  // before has left the queue, so a few byte times see it out.
+  if (drained) pauseWhileReleasing(clock_.now() + lastByteOut);
   // The port as it was found, once nothing of ours is on its way.
   SetCommState(handle_, &found_);
   SetCommTimeouts(handle_, &foundTimeouts_);
