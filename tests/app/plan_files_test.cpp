@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,27 @@ std::unique_ptr<RecordFile> openRecord(const std::string& path) { return testing
 
 const DownloadOutcome sent{DownloadOutcome::Kind::SentNotConfirmed, {}};
 const std::string goodComment = "# 2026-12-25T11:02:20+01:00  /dev/ttyUSB0  good\n";
+
+// TZ set for the process while it lives; the old one comes back however
+// the test ends, for the tests after it.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    const char* saved = std::getenv("TZ");
+    if (saved) saved_ = saved;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (saved_) setenv("TZ", saved_->c_str(), 1); else unsetenv("TZ");
+    tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 // A full disk stands in: no file of this process grows past BYTES while it
 // lives (a write past it fails with EFBIG, not a signal); the old limit
@@ -142,16 +164,14 @@ TEST(RecordFile, AFailedEntryLeavesTheRecordByteForByteAsItWas) {
 // A record's entry stamped west of UTC, as the tool writes it there, or in
 // UTC with "Z", is an entry: it stands over the location's earlier one.
 TEST(RecordFile, AnEntryStampedInAnyZoneReadsBackAsOne) {
-  const char* saved = std::getenv("TZ");
-  const std::string savedZone = saved ? saved : "";
-  setenv("TZ", "America/New_York", 1);
-  tzset();
   Scratch scratch;
   const std::string path = scratch.file("rec.txt");
   write(path, "3 INBOD 1\n" + goodComment);
-  openRecord(path)->recordDownload(definitionOf("3 INBOD 2"), 1, {DownloadOutcome::Kind::Good, {}});
-  if (saved) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
-  tzset();
+  {
+    // New York's rule written out, so that no zone database is needed.
+    const TimeZone westOfUtc("EST5EDT,M3.2.0,M11.1.0");
+    openRecord(path)->recordDownload(definitionOf("3 INBOD 2"), 1, {DownloadOutcome::Kind::Good, {}});
+  }
   EXPECT_TRUE(std::regex_search(contentsOf(path), std::regex(R"(\n3 INBOD 2\n# \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d-0[45]:00  )")))
       << contentsOf(path);
   EXPECT_EQ(planOf(path), (std::vector<std::string>{"3 INBOD 2"}));
@@ -299,24 +319,16 @@ TEST(GivenDefinitions, ARefusedDefinitionIsNamedWithWhereItStands) {
 }
 
 TEST(LocalIsoTime, TheOffsetInItsExtendedForm) {
-  const char* saved = std::getenv("TZ");
-  const std::string savedZone = saved ? saved : "";
   const struct {
     const char* zone;
     const char* offset;
   } cases[] = {{"UTC0", "+00:00"}, {"XYZ-5:30", "+05:30"}, {"XYZ3:30", "-03:30"}};
   for (const auto& c : cases) {
-    setenv("TZ", c.zone, 1);
-    tzset();
+    const TimeZone zone(c.zone);
     const std::string time = localIsoTime();
     EXPECT_TRUE(std::regex_match(time, std::regex(localTimePattern))) << time;
     EXPECT_TRUE(time.ends_with(c.offset)) << c.zone << " " << time;
   }
-  if (saved)
-    setenv("TZ", savedZone.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace
