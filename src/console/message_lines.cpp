@@ -41,6 +41,7 @@ void wrapParagraph(std::string_view paragraph, std::size_t width, std::size_t in
     }
   }
   if (hasWords() || lines.size() == before) lines.push_back(hasWords() ? std::move(line) : std::string());
+  for (std::size_t i = before; i < lines.size(); ++i) std::replace(lines[i].begin(), lines[i].end(), unbrokenBlank, ' ');
 }
 
 }  // namespace

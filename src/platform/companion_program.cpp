@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "console/message_lines.h"
 #include "console/program_names.h"
 #include "link/link_fault.h"
 #include "platform/serial_ports.h"
 #include "platform/termination.h"
+#include "platform/usage_texts.h"
 
 namespace kz417 {
 namespace {
 
 constexpr std::size_t helpColumn = 23;  // where each row's words begin
-constexpr std::size_t widest = 79;      // a line of --help or a message, within 80 columns
 
 // The option getopt_long stopped at: a long one as typed (getopt sets
 // optopt to its letter too), a short one by its letter.
@@ -40,29 +41,19 @@ std::vector<CompanionOption> withHelpAndVersion(const std::vector<CompanionOptio
   return all;
 }
 
-// WORDS after START, broken between words (a parenthesis kept whole) within
-// 80 columns; each line after the first begins with INDENT blanks.
-std::string fitted(std::string line, const std::string& words, std::size_t indent) {
+// WORDS from column COLUMN on, broken between words within 80 columns
+// (a parenthesis kept whole: "(default 0.003)" stays on one line), each line
+// begun by LEFT on the first and by blanks after it.
+std::string fitted(const std::string& left, const std::string& words, std::size_t column) {
+  std::string kept = words;
+  for (std::size_t open = kept.find('('); open != std::string::npos; open = kept.find('(', open + 1))
+    std::replace(kept.begin() + static_cast<std::ptrdiff_t>(open),
+                 kept.begin() + static_cast<std::ptrdiff_t>(std::min(kept.find(')', open), kept.size())), ' ',
+                 unbrokenBlank);
   std::string text;
-  const std::size_t start = line.size();
-  std::size_t at = 0;
-  while (at < words.size()) {
-    // A word, or a parenthesis whole: "(default 0.003)" stays on one line.
-    std::size_t end = std::min(words.find(' ', at), words.size());
-    if (words[at] == '(' && words.substr(at, end - at).find(')') == std::string::npos)
-      end = std::min(words.find(' ', words.find(')', at)), words.size());
-    const std::string word = words.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
-    const bool holdsWord = line.size() > (text.empty() ? start : indent);
-    if (holdsWord && line.size() + 1 + word.size() > widest) {
-      text += line + "\n";
-      line = std::string(indent, ' ');
-    }
-    if (line.size() > (text.empty() ? start : indent)) line += ' ';
-    line += word;
-  }
-  return text + line + "\n";
+  for (const std::string& line : wrappedLines(kept, messageWidth - column))
+    text += (text.empty() ? left : std::string(column, ' ')) + line + "\n";
+  return text;
 }
 
 // "  -b, --baud RATE" and its words from the help column on; an option too
@@ -113,25 +104,7 @@ int wrongCommandLine(const CompanionProgram& program, const std::string& message
 }
 
 void tellFailure(const CompanionProgram& program, const std::string& what) {
-  std::string line = std::string(program.name) + ":";
-  bool holdsWord = false;  // a word of WHAT is on the line: it may break after it
-  const auto endLine = [&] {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    line = " ";
-    holdsWord = false;
-  };
-  std::size_t at = 0;
-  while (at < what.size()) {
-    // The text up to the next blank; a line end in WHAT ends a line too.
-    const std::size_t end = std::min(what.find_first_of(" \n", at), what.size());
-    const std::string word = what.substr(at, end - at);
-    if (holdsWord && line.size() + 1 + word.size() > widest) endLine();
-    line += " " + word;
-    holdsWord = true;
-    if (end < what.size() && what[end] == '\n') endLine();
-    at = end + 1;
-  }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fprintf(stderr, "%s\n", fittedMessage(std::string(program.name) + ": " + what).c_str());
 }
 
 bool flushOutput(const CompanionProgram& program) {
@@ -156,11 +129,11 @@ CompanionSource companionSource(const std::string& word, const std::string& oper
   if (!meant.refusal.empty()) {
     // COM3 in this folder is a file; another platform's path is no name.
     if (fileHere && word.find_first_of("/\\") == std::string::npos) return opened(word);
-    return {"", operand + " '" + word + "': " + meant.refusal, 2};
+    return {"", operand + " " + shellQuote + word + shellQuote + ": " + meant.refusal, 2};
   }
   const bool deviceThere = std::filesystem::exists(meant.device, error);
   if (fileHere && deviceThere)
-    return {"", "'" + word + "' is both a file in this folder and the serial device " + meant.device + ": give ./" +
+    return {"", shellQuote + word + shellQuote + " is both a file in this folder and the serial device " + meant.device + ": give ./" +
                     word + " for the file or " + meant.device + " for the device", 2};
   if (fileHere) return opened(word);
   if (!deviceThere)

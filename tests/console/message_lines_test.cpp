@@ -28,6 +28,9 @@ const WrapCase wrapCases[] = {
      {"needs a", "  terminal", "of at least", "  80 columns"}},
     {"RunsOfBlanksAreOneBreak", "a   b", 10, 0, {"a b"}},
     {"AnEmptyLineStays", "a\n\nb", 10, 0, {"a", "", "b"}},
+    {"AnUnbrokenBlankJoinsWordsAndPrintsAsABlank",
+     std::string("then type kz417-download") + unbrokenBlank + "--list-ports", 30, 2,
+     {"then type", "  kz417-download --list-ports"}},
     {"AWordLongerThanALineIsCut", "x /dev/serial/by-id/usb", 10, 2, {"x", "  /dev/ser", "  ial/by-i", "  d/usb"}},
 };
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/companion_messages.h"
+#include "support/message_text.h"
 #include "e2e/device_line.h"
 #include "e2e/fields_recording.h"
 #include "e2e/fields_session.h"
@@ -216,9 +216,9 @@ TEST_P(FieldsCommandLine, EndsWithItsStatusAndSaysWhy) {
   const CommandLineCase& c = GetParam();
   const Finished finished = runFields(c.arguments);
   EXPECT_EQ(finished.status, c.status);
-  const std::string said = c.status == 0 ? finished.out : unwrapped(finished.err);
-  EXPECT_NE(said.find(c.said), std::string::npos) << said;
-  EXPECT_EQ(lineOver80Columns(finished.err), "");
+  const std::string said = c.status == 0 ? finished.out : readAcross(finished.err);
+  EXPECT_NE(said.find(c.status == 0 ? c.said : readAcross(c.said)), std::string::npos) << said;
+  EXPECT_LE(widestLine(finished.err), 79U) << finished.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FieldsCommandLine, ::testing::ValuesIn(commandLineCases),
@@ -400,7 +400,7 @@ TEST(FieldsOnADevice, TheTerminalItRunsInIsNotTakenForTheBus) {
     const std::string said = session.stderrText();
     for (std::size_t end = 0, start = 0; (end = said.find('\n', start)) != std::string::npos; start = end + 1)
       EXPECT_LE(end - start, 79u) << said;
-    EXPECT_NE(unwrapped(said).find(std::string(own) + " is the terminal this program runs in, not a serial device on the bus"),
+    EXPECT_NE(readAcross(said).find(std::string(own) + " is the terminal this program runs in, not a serial device on the bus"),
               std::string::npos)
         << said;
     EXPECT_TRUE(sameTermios(session.initialTermios(), session.currentTermios()));
@@ -438,9 +438,9 @@ TEST(FieldsOnADevice, ADeviceOfAGroupTheUserIsNotInIsRefusedInTheToolsOwnWords) 
   TerminalSession session(options);
   EXPECT_EQ(session.waitForExit(), 1);
   // In kz417-download's words, broken within 80 columns.
-  EXPECT_EQ(unwrapped(session.stderrText()), "kz417-fields: Cannot open " + line.path() +
+  EXPECT_EQ(readAcross(session.stderrText()), "kz417-fields: Cannot open " + line.path() +
                                       " (Permission denied). The user needs to be in the dialout group: sudo usermod "
-                                      "-aG dialout \"$USER\", then log out and in again.\n");
+                                      "-aG dialout \"$USER\", then log out and in again.");
 }
 
 TEST(FieldsOnADevice, ADeviceThatGoesAwayEndsWithStatus1AndSaysWhy) {
@@ -502,8 +502,8 @@ TEST_P(FieldsPlan, EndsWithTheStatusOfTheCheck) {
   std::string said = c.said;
   for (std::size_t at = said.find("PLAN"); at != std::string::npos; at = said.find("PLAN", at + plan.size()))
     said.replace(at, 4, plan);
-  const std::string where = c.status < 2 ? finished.out : unwrapped(finished.err);
-  EXPECT_NE(where.find(said), std::string::npos) << said << "\n" << where;
+  const std::string where = c.status < 2 ? finished.out : readAcross(finished.err);
+  EXPECT_NE(where.find(c.status < 2 ? said : readAcross(said)), std::string::npos) << said << "\n" << where;
   if (c.status == 2) {
     EXPECT_EQ(finished.out, "") << "nothing is listened to";
   }
@@ -526,8 +526,8 @@ TEST(FieldsPlanE2E, ARecordsLinesCutShortAreNamedOnStandardError) {
   EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
   EXPECT_NE(finished.out.find("3 SDDBT 3       # 12.5"), std::string::npos) << finished.out;
   EXPECT_EQ(finished.out.find("WIMWV"), std::string::npos) << "the entry cut short is not checked\n" << finished.out;
-  EXPECT_EQ(unwrapped(finished.err), "kz417-fields: " + record + ":3: left out, a line cut short: 5 IIX\n"
-                                     "kz417-fields: " + record + ":4: left out, an entry cut short in its comment: 6 WIMWV 2\n");
+  EXPECT_EQ(readAcross(finished.err), "kz417-fields: " + record + ":3: left out, a line cut short: 5 IIX "
+                                     "kz417-fields: " + record + ":4: left out, an entry cut short in its comment: 6 WIMWV 2");
 }
 
 // Live on a terminal: the check redrawn in place as the bus talks, Ctrl-C

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/companion_messages.h"
+#include "support/message_text.h"
 #include "e2e/monitor_report.h"
 #include "e2e/real_line_sender.h"
 #include "e2e/terminal_session.h"
@@ -289,8 +289,8 @@ TEST(Monitor, CommandLinesAndTheirExitStatuses) {
     monitor.waitForOutput("\x04", 3s);  // reads to the end of the output
     EXPECT_EQ(monitor.waitForExit(), c.status) << monitor.output();
     EXPECT_NE(monitor.output().find(c.output), std::string::npos) << monitor.output();
-    EXPECT_NE(unwrapped(monitor.errors()).find(c.errors), std::string::npos) << monitor.errors();
-    EXPECT_EQ(lineOver80Columns(monitor.errors()), "");
+    EXPECT_NE(readAcross(monitor.errors()).find(readAcross(c.errors)), std::string::npos) << monitor.errors();
+    EXPECT_LE(widestLine(monitor.errors()), 79U) << monitor.errors();
   }
   std::remove(recording.c_str());
   rmdir(directory);
@@ -307,7 +307,7 @@ TEST(Monitor, TheTerminalItRunsInIsNotTakenForTheLine) {
     options.stderrToPipe = true;
     TerminalSession session(options);
     EXPECT_EQ(session.waitForExit(), 1) << session.screenDump();
-    EXPECT_NE(unwrapped(session.stderrText())
+    EXPECT_NE(readAcross(session.stderrText())
                   .find(std::string(own) + " is the terminal this program runs in, not a serial device"),
               std::string::npos)
         << session.stderrText();

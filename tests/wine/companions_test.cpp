@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/companion_messages.h"
+#include "support/message_text.h"
 #include "e2e/device_line.h"
 #include "e2e/fields_recording.h"
 #include "e2e/fields_session.h"
@@ -129,11 +129,12 @@ TEST(WindowsCompanions, WhatCannotBeReadIsRefusedWithWhyAndWhatToDo) {
        "kz417-fields: Cannot read Z:" + directory.path() + ": it is a folder"},
       {{"kz417-fields.exe", "Z:" + directory.path() + "/missing.nmea"}, 1,
        "kz417-fields: Cannot open Z:" + directory.path() + "/missing.nmea: "},
-      // A Linux device's name, as kz417-download --com1 meets it here.
+      // A Linux device's name, as kz417-download --com1 meets it here,
+      // quoted as this platform's shell quotes.
       {{"kz417-fields.exe", "/dev/ttyUSB0"}, 2,
-       "kz417-fields: SOURCE '/dev/ttyUSB0': a Linux device name; on Windows a serial port is COM1, COM3 and so on "
+       "kz417-fields: SOURCE \"/dev/ttyUSB0\": a Linux device name; on Windows a serial port is COM1, COM3 and so on "
        "(.\\kz417-download --list-ports shows the COM ports present)\nTry 'kz417-fields --help'"},
-      {{"kz417-monitor.exe", "/dev/ttyUSB0"}, 2, "kz417-monitor: DEVICE '/dev/ttyUSB0': a Linux device name;"},
+      {{"kz417-monitor.exe", "/dev/ttyUSB0"}, 2, "kz417-monitor: DEVICE \"/dev/ttyUSB0\": a Linux device name;"},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -144,9 +145,9 @@ TEST(WindowsCompanions, WhatCannotBeReadIsRefusedWithWhyAndWhatToDo) {
     const WineResult run = runUnderWine(command, {});
     EXPECT_EQ(run.exitStatus, c.status) << run.output;
     const std::string output = withoutCarriageReturns(run.output);
-    EXPECT_EQ(unwrapped(output).rfind(c.said, 0), 0U) << output;
-    EXPECT_NE(unwrapped(output).find(c.alsoSaid), std::string::npos) << output;
-    EXPECT_EQ(lineOver80Columns(output), "");
+    EXPECT_EQ(readAcross(output).rfind(readAcross(c.said), 0), 0U) << output;
+    EXPECT_NE(readAcross(output).find(readAcross(c.alsoSaid)), std::string::npos) << output;
+    EXPECT_LE(widestLine(output), 79U) << output;
   }
 }
 
