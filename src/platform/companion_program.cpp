@@ -199,7 +199,7 @@ int runCompanion(const CompanionProgram& program, int (*run)(int, char**), int a
   try {
     return run(argc, argv);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", program.name, failure.what());
+    tellFailure(program, failure.what());
     return 1;
   }
 }

@@ -37,8 +37,8 @@ std::string companionUsage(const CompanionProgram& program, const std::vector<Co
 // exit status of a wrong command line.
 int wrongCommandLine(const CompanionProgram& program, const std::string& message);
 
-// Prints "NAME: WHAT" on standard error, broken between words within 80
-// columns, each line after the first indented by two blanks.
+// Prints "NAME: WHAT" on standard error, fitted as kz417-download's
+// messages are (fittedMessage).
 void tellFailure(const CompanionProgram& program, const std::string& what);
 
 // Reads the command line's options by the table; OPERANDS gets the words
