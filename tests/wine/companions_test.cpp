@@ -437,6 +437,13 @@ TEST(WindowsMonitor, OnItsNamedPipeTheWindowsToolsDownloadIsJudgedWithoutAComPor
   const std::string output = withoutCarriageReturns(result.output);
   expectGoodInbodSlot1Report(output);
   EXPECT_EQ(result.exitStatus, 0) << output;
+  // Each read on the pipe shows when its bytes came, as on a
+  // pseudo-terminal: the pauses are judged, with the bound they were held to.
+  EXPECT_NE(output.find("The monitor reads at "), std::string::npos) << output;
+  const std::size_t pauses = output.find("  pauses: all ");
+  ASSERT_NE(pauses, std::string::npos) << output;
+  const std::string pausesLine = output.substr(pauses, output.find("shown", pauses) - pauses);
+  EXPECT_NE(pausesLine.find("kept; a cut of more than "), std::string::npos) << output;
 
   // --help says how, and names COM ports where Linux names devices.
   const WineResult help = runUnderWine({windowsBuildFile("kz417-monitor.exe"), "--help"}, {});
@@ -449,6 +456,35 @@ TEST(WindowsMonitor, OnItsNamedPipeTheWindowsToolsDownloadIsJudgedWithoutAComPor
       << help.output;
   const WineResult fieldsHelp = runUnderWine({windowsBuildFile("kz417-fields.exe"), "--help"}, {});
   EXPECT_NE(fieldsHelp.output.find("SOURCE is a COM port on the bus (COM4;"), std::string::npos) << fieldsHelp.output;
+}
+
+// On its named pipe, a line paced as this tool paces a real one with one
+// pause cut to nothing after its drain (pipe_sender.exe): the monitor names
+// it. Sent again where the sender's own sleep ran long enough to keep the
+// cut pause, or where the reads came too late to see it (cutNamed).
+TEST(WindowsMonitor, OnItsNamedPipeACutPauseIsNamed) {
+  constexpr int cutByte = 56;  // frame 6 byte 6
+  bool named = false;
+  for (int attempt = 0; attempt < 5 && !named; ++attempt) {
+    BackgroundRun monitor(
+        {windowsBuildFile("kz417-monitor.exe"), "--pty", "--downloads", "1", "--quiet", "--tolerance", "0.001"});
+    const std::string listening = "Listening on ";
+    ASSERT_TRUE(monitor.waitForOutput(listening + "\\\\.\\pipe\\")) << monitor.outputSoFar();
+    ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.outputSoFar();
+    const std::string told = monitor.outputSoFar();
+    const std::string pipe = told.substr(listening.size(), told.find('\n') - listening.size());
+    const WineResult sent =
+        runUnderWine({windowsBuildFile("tests/pipe_sender.exe"), withoutCarriageReturns(pipe), std::to_string(cutByte)}, {});
+    ASSERT_EQ(sent.exitStatus, 0) << sent.output;
+    const WineResult result = monitor.result();
+    const std::string output = withoutCarriageReturns(result.output);
+    if (std::stod(sent.output) < 0.007) continue;
+    named = cutNamed(output);
+    if (named) {
+      EXPECT_EQ(result.exitStatus, 3) << output;
+    }
+  }
+  EXPECT_TRUE(named) << "no download in which the cut was kept and the monitor could see it";
 }
 
 // Windows ends a companion with no signal number to add to 128: --help

@@ -1,7 +1,8 @@
 // The receiving end of a line on Windows: a COM port set through its DCB
-// and read for what it holds every millisecond, a file read as it is, and a
+// and read for what it holds every millisecond, a file read as it is, a
 // pipe or the console read on a thread of their own, since ReadFile on them
-// waits for as long as nothing comes.
+// waits for as long as nothing comes, and the stand-in's own named pipe
+// read overlapped, each read's wait the reader's own.
 #include "platform/receiving_line.h"
 
 #include <windows.h>
@@ -9,8 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <limits>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,10 @@
 #include "platform/win32/com_line_format.h"
 #include "platform/win32/latency_timer.h"
 #include "platform/win32/serial_device.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
 
 namespace kz417 {
 namespace {
@@ -89,43 +95,151 @@ void readUntilTheEnd(HANDLE handle, const std::shared_ptr<BlockingReads>& reads)
 }
 
 // One end of the stand-in's named pipe, for the writers of this computer
-// alone; the first of the name, so no other program holds it already.
+// alone, read overlapped so that each read's wait is the reader's own; the
+// first of the name, so no other program holds it already.
 HANDLE pipeInstance(const std::wstring& name, bool first) {
-  return CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+  return CreateNamedPipeW(name.c_str(),
+                          PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
                           PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
                           PIPE_UNLIMITED_INSTANCES, 0, 4096, 0, nullptr);
 }
 
-// A named pipe that writer after writer opens as its serial device: a
-// thread waits for each and reads it to its end, and hands over what it
-// read, as a pseudo-terminal's master reads one program's set-ups after
-// another. A second instance waits while the one before is read, so a
-// writer that comes back at once finds it. The line never ends of itself;
-// the thread stays in its wait when the line is closed.
-void servePipe(const std::wstring& name, HANDLE instance, const std::shared_ptr<BlockingReads>& reads) {
+// The named pipe that writer after writer opens as its serial device, as a
+// pseudo-terminal's slave is opened by one program's set-ups after another.
+// A second instance waits while a writer's is read, so a writer that comes
+// back at once finds it. A read is waited for as on a pseudo-terminal: a
+// look first (PeekNamedPipe), then a read that wakes when a byte comes,
+// stamped as it returns.
+struct OwnPipe {
+  std::wstring name;
+  HANDLE instance = INVALID_HANDLE_VALUE;
+  HANDLE next = INVALID_HANDLE_VALUE;
+  HANDLE event = nullptr;  // the overlapped connect's or read's
+  HANDLE timer = nullptr;  // a wait's deadline, finer than the system tick where it can be
+  OVERLAPPED overlapped{};
+  bool connected = false;  // a writer holds the instance
+  bool pending = false;    // a connect or read is under way
   std::array<char, 4096> buffer{};
-  for (;;) {
-    const DWORD error = ConnectNamedPipe(instance, nullptr) ? ERROR_SUCCESS : GetLastError();
-    if (error != ERROR_SUCCESS && error != ERROR_PIPE_CONNECTED) {
-      const std::lock_guard lock(reads->mutex);
-      reads->ended = true;
-      reads->failure = error;
-      reads->arrived.notify_all();
-      return;
+
+  ~OwnPipe() {
+    if (pending) {
+      CancelIoEx(instance, &overlapped);
+      DWORD ignored = 0;
+      GetOverlappedResult(instance, &overlapped, &ignored, TRUE);
     }
-    const HANDLE next = pipeInstance(name, false);
-    for (;;) {
-      DWORD count = 0;
-      const BOOL read = ReadFile(instance, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr);
-      if (count > 0) {
-        const std::lock_guard lock(reads->mutex);
-        reads->pending.append(buffer.data(), count);
-        reads->arrived.notify_all();
-      }
-      if (!read || count == 0) break;  // the writer let it go
-    }
+    for (HANDLE handle : {instance, next})
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    for (HANDLE handle : {event, timer})
+      if (handle != nullptr) CloseHandle(handle);
+  }
+
+  void start() {
+    ResetEvent(event);
+    overlapped = OVERLAPPED{};
+    overlapped.hEvent = event;
+  }
+
+  // The writer let its instance go: the next one, where the writer may
+  // already be back.
+  void takeNext() {
     CloseHandle(instance);
     instance = next;
+    next = INVALID_HANDLE_VALUE;
+    connected = false;
+    pending = false;
+  }
+
+  // Waits for the connect or read under way, up to DEADLINE on CLOCK: true
+  // when it has completed.
+  bool waitFor(PerformanceClock& clock, double deadline) { return waitOn(event, clock, deadline); }
+  // The same wait with nothing to end it early.
+  void sleepUntil(PerformanceClock& clock, double deadline) { waitOn(nullptr, clock, deadline); }
+
+  bool waitOn(HANDLE until, PerformanceClock& clock, double deadline) {
+    const double left = deadline - clock.now();
+    if (!(left > 0)) return until != nullptr && WaitForSingleObject(until, 0) == WAIT_OBJECT_0;
+    LARGE_INTEGER due{};
+    due.QuadPart = -static_cast<LONGLONG>(std::ceil(left * 1e7));
+    if (timer != nullptr && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+      if (until == nullptr) return WaitForSingleObject(timer, INFINITE) != WAIT_OBJECT_0;
+      const std::array<HANDLE, 2> handles{until, timer};
+      return WaitForMultipleObjects(2, handles.data(), FALSE, INFINITE) == WAIT_OBJECT_0;
+    }
+    const auto milliseconds = static_cast<DWORD>(std::ceil(left * 1000));
+    if (until == nullptr) {
+      Sleep(milliseconds);
+      return false;
+    }
+    return WaitForSingleObject(until, milliseconds) == WAIT_OBJECT_0;
+  }
+};
+
+// Reads the stand-in's pipe as a pseudo-terminal is read: bytes found at
+// the first look came while the reader was elsewhere; bytes that woke it
+// came since that look, which found none. SEEN_EMPTY and WAKE_UP are the
+// line's; a wait that runs out adds to WAKE_UP how late it came back. A
+// writer that lets the pipe go is followed by the next; ERROR_SUCCESS
+// unless the pipe fails.
+DWORD readOwnPipe(OwnPipe& pipe, PerformanceClock& clock, double deadline, std::string& bytes,
+                  ReadMoments* moments, double& seenEmpty, double& wakeUp) {
+  for (;;) {
+    if (!pipe.connected) {
+      if (!pipe.pending) {
+        pipe.start();
+        const DWORD error = ConnectNamedPipe(pipe.instance, &pipe.overlapped) ? ERROR_SUCCESS : GetLastError();
+        if (error == ERROR_IO_PENDING) {
+          pipe.pending = true;
+        } else if (error != ERROR_SUCCESS && error != ERROR_PIPE_CONNECTED && error != ERROR_NO_DATA) {
+          return error;
+        }
+      }
+      if (pipe.pending) {
+        if (!pipe.waitFor(clock, deadline)) return ERROR_SUCCESS;
+        pipe.pending = false;
+      }
+      pipe.connected = true;
+      pipe.next = pipeInstance(pipe.name, false);
+      if (pipe.next == INVALID_HANDLE_VALUE) return GetLastError();
+      continue;
+    }
+    bool waited = false;
+    const double looked = clock.now();
+    if (pipe.pending) {
+      // A read the call before left waiting, done since: its bytes came
+      // while nobody was looking.
+      waited = WaitForSingleObject(pipe.event, 0) != WAIT_OBJECT_0;
+    } else {
+      DWORD there = 0;
+      if (!PeekNamedPipe(pipe.instance, nullptr, 0, nullptr, &there, nullptr)) {
+        pipe.takeNext();
+        continue;
+      }
+      waited = there == 0;
+      pipe.start();
+      if (!ReadFile(pipe.instance, pipe.buffer.data(), static_cast<DWORD>(pipe.buffer.size()), nullptr,
+                    &pipe.overlapped)) {
+        if (GetLastError() != ERROR_IO_PENDING) {
+          pipe.takeNext();
+          continue;
+        }
+        pipe.pending = true;
+      }
+    }
+    if (waited) seenEmpty = looked;
+    if (pipe.pending && !pipe.waitFor(clock, deadline)) {
+      wakeUp = std::max(wakeUp, clock.now() - deadline);
+      return ERROR_SUCCESS;
+    }
+    const double stamp = clock.now();
+    pipe.pending = false;
+    DWORD count = 0;
+    if (!GetOverlappedResult(pipe.instance, &pipe.overlapped, &count, FALSE) || count == 0) {
+      pipe.takeNext();  // the writer let it go
+      continue;
+    }
+    bytes.append(pipe.buffer.data(), count);
+    if (moments != nullptr) *moments = ReadMoments{stamp, seenEmpty, waited, count};
+    return ERROR_SUCCESS;
   }
 }
 
@@ -151,6 +265,7 @@ struct ReceivingLine::System {
   PerformanceClock clock;
   double lastArrival = -1e9;   // when the port last held bytes
   std::shared_ptr<BlockingReads> blockingReads;
+  std::unique_ptr<OwnPipe> ownPipe;  // the stand-in's named pipe
 
   ~System() {
     if (handle == INVALID_HANDLE_VALUE) return;
@@ -265,16 +380,30 @@ std::variant<ReceivingLine, std::string> ReceivingLine::openPseudoTerminal() {
   const HANDLE first = pipeInstance(wide, true);
   if (first == INVALID_HANDLE_VALUE) return reason("Cannot make the named pipe " + name, GetLastError());
   auto system = std::make_unique<System>();
-  system->blockingReads = std::make_shared<BlockingReads>();
-  std::thread(servePipe, wide, first, system->blockingReads).detach();
+  system->ownPipe = std::make_unique<OwnPipe>();
+  OwnPipe& pipe = *system->ownPipe;
+  pipe.name = wide;
+  pipe.instance = first;
+  pipe.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (pipe.event == nullptr) return reason("Cannot make the named pipe " + name, GetLastError());
+  pipe.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  if (pipe.timer == nullptr) pipe.timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
   ReceivingLine line(std::move(system), name);
-  // Stamped as the bytes come, as on a pseudo-terminal.
+  // Stamped as the bytes come, as on a pseudo-terminal; its reader's
+  // wake-up is measured.
   line.live_ = true;
+  line.wakeUp_ = 0;
   return line;
 }
 
 bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds, ReadMoments* moments) {
   System& system = *system_;
+  if (system.ownPipe) {
+    const DWORD failure = readOwnPipe(*system.ownPipe, system.clock, system.clock.now() + timeoutMilliseconds / 1000.0,
+                                      bytes, moments, seenEmpty_, wakeUp_);
+    if (failure != ERROR_SUCCESS) error_ = reason("Cannot read " + path_, failure);
+    return failure == ERROR_SUCCESS;
+  }
   if (system.blockingReads) {
     BlockingReads& reads = *system.blockingReads;
     std::unique_lock lock(reads.mutex);
@@ -322,7 +451,16 @@ bool ReceivingLine::read(std::string& bytes, int timeoutMilliseconds, ReadMoment
   }
 }
 
-void ReceivingLine::measureWakeUp() {}
+void ReceivingLine::measureWakeUp() {
+  if (!system_->ownPipe) return;
+  // Short waits while the pipe is quiet: how late each comes back is how
+  // late a byte may be read after it woke the reader.
+  for (int i = 0; i < 20; ++i) {
+    const double deadline = now() + 0.002;
+    system_->ownPipe->sleepUntil(system_->clock, deadline);
+    wakeUp_ = std::max(wakeUp_, now() - deadline);
+  }
+}
 
 bool ReceivingLine::readAtRealTimePriority() {
   return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) != 0;
