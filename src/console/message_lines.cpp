@@ -2,9 +2,29 @@
 
 #include <algorithm>
 
+#include "console/program_names.h"
+
 namespace kz417 {
 
 namespace {
+
+// One of the three programs, as a command begins with it: "kz417-download",
+// ".\\kz417-download" (Windows), "'kz417-fields" (quoted).
+bool namesProgram(std::string_view word) {
+  word.remove_prefix(std::min(word.find_first_not_of("'\"("), word.size()));
+  if (word.starts_with(".\\") || word.starts_with("./")) word.remove_prefix(2);
+  return word == downloadProgramName || word == monitorProgramName || word == fieldsProgramName;
+}
+
+// Where the word from START to END ends when it begins a command to type: a
+// program's name and the options after it ("kz417-download --list-ports")
+// are one word, never broken apart.
+std::size_t commandEnd(std::string_view paragraph, std::size_t start, std::size_t end) {
+  if (!namesProgram(paragraph.substr(start, end - start))) return end;
+  while (end + 1 < paragraph.size() && paragraph[end] == ' ' && paragraph[end + 1] == '-')
+    end = std::min(paragraph.find(' ', end + 1), paragraph.size());
+  return end;
+}
 
 void wrapParagraph(std::string_view paragraph, std::size_t width, std::size_t indent,
                    std::vector<std::string>& lines) {
@@ -20,6 +40,7 @@ void wrapParagraph(std::string_view paragraph, std::size_t width, std::size_t in
     if (position >= paragraph.size()) break;
     std::size_t end = paragraph.find(' ', position);
     if (end == std::string_view::npos) end = paragraph.size();
+    end = commandEnd(paragraph, position, end);
     std::string_view word = paragraph.substr(position, end - position);
     position = end;
     while (!word.empty()) {

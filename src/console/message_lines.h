@@ -21,7 +21,8 @@ inline constexpr char unbrokenBlank = '\x1f';
 // blanks into lines of at most WIDTH characters, each line after the first
 // of a paragraph indented by INDENT blanks. A word longer than a line is
 // cut; an empty paragraph is an empty line. An unbrokenBlank comes out as a
-// blank.
+// blank. A command to type, one of the programs' names and the options
+// after it ("kz417-download --list-ports"), is never broken.
 std::vector<std::string> wrappedLines(std::string_view text, std::size_t width, std::size_t indent = 0);
 
 // MESSAGE as it goes to standard error: wrapped within messageWidth, what

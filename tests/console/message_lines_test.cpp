@@ -31,6 +31,11 @@ const WrapCase wrapCases[] = {
     {"AnUnbrokenBlankJoinsWordsAndPrintsAsABlank",
      std::string("then type kz417-download") + unbrokenBlank + "--list-ports", 30, 2,
      {"then type", "  kz417-download --list-ports"}},
+    {"ACommandToTypeIsNeverBroken", "then kz417-download --list-ports shows them", 30, 2,
+     {"then", "  kz417-download --list-ports", "  shows them"}},
+    {"AQuotedCommandToo", "Try now 'kz417-fields --help'", 24, 2, {"Try now", "  'kz417-fields --help'"}},
+    {"AWindowsCommandToo", "then .\\kz417-download --list-ports", 32, 2, {"then", "  .\\kz417-download --list-ports"}},
+    {"AnotherProgramsOptionsStillBreak", "sudo usermod -aG dialout", 12, 0, {"sudo usermod", "-aG dialout"}},
     {"AWordLongerThanALineIsCut", "x /dev/serial/by-id/usb", 10, 2, {"x", "  /dev/ser", "  ial/by-i", "  d/usb"}},
 };
 
