@@ -87,6 +87,21 @@ WineResult runWithoutTerminal(const std::vector<std::string>& command,
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::optional<int> status;
   bool open = true;
+  // One read of what the program wrote, waiting up to WAIT ms for it; false
+  // where nothing came.
+  const auto take = [&](int wait) {
+    pollfd ready{output[0], POLLIN, 0};
+    if (poll(&ready, 1, wait) <= 0) return false;
+    std::array<char, 4096> bytes{};
+    const ssize_t count = ::read(output[0], bytes.data(), bytes.size());
+    if (count > 0) {
+      result.output.append(bytes.data(), static_cast<std::size_t>(count));
+      if (watcher) watcher(std::string(bytes.data(), static_cast<std::size_t>(count)));
+      return true;
+    }
+    if (count == 0 || errno != EINTR) open = false;  // wine's services may keep it open; the exit still counts
+    return false;
+  };
   while (!status) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -95,20 +110,16 @@ WineResult runWithoutTerminal(const std::vector<std::string>& command,
       return result;
     }
     if (open) {
-      pollfd ready{output[0], POLLIN, 0};
-      if (poll(&ready, 1, static_cast<int>(std::min<long>(left.count(), 20))) > 0) {
-        std::array<char, 4096> bytes{};
-        const ssize_t count = ::read(output[0], bytes.data(), bytes.size());
-        if (count > 0) {
-          result.output.append(bytes.data(), static_cast<std::size_t>(count));
-          if (watcher) watcher(std::string(bytes.data(), static_cast<std::size_t>(count)));
-        } else if (count == 0 || errno != EINTR)
-          open = false;  // wine's services may keep it open; the exit still counts
-      }
+      take(static_cast<int>(std::min<long>(left.count(), 20)));
     } else {
       std::this_thread::sleep_for(5ms);
     }
     status = child.exitStatus();
+  }
+  // What the program wrote just before it ended may still be in the pipe:
+  // take all that is there now. Wine's services may hold the pipe open, so
+  // its end is not waited for.
+  while (open && take(0)) {
   }
   close(output[0]);
   result.exitStatus = status;
