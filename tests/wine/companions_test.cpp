@@ -438,12 +438,19 @@ TEST(WindowsMonitor, OnItsNamedPipeTheWindowsToolsDownloadIsJudgedWithoutAComPor
   expectGoodInbodSlot1Report(output);
   EXPECT_EQ(result.exitStatus, 0) << output;
   // Each read on the pipe shows when its bytes came, as on a
-  // pseudo-terminal: the pauses are judged, with the bound they were held to.
+  // pseudo-terminal: the pauses it could time are judged, with the bound
+  // they were held to. Wine may hand the bytes over together, and then none
+  // could be: that is said, never a bound (the cut test shows one named).
   EXPECT_NE(output.find("The monitor reads at "), std::string::npos) << output;
   const std::size_t pauses = output.find("  pauses: all ");
-  ASSERT_NE(pauses, std::string::npos) << output;
-  const std::string pausesLine = output.substr(pauses, output.find("shown", pauses) - pauses);
-  EXPECT_NE(pausesLine.find("kept; a cut of more than "), std::string::npos) << output;
+  if (pauses != std::string::npos) {
+    const std::string pausesLine = output.substr(pauses, output.find("shown", pauses) - pauses);
+    EXPECT_NE(pausesLine.find("kept; a cut of more than "), std::string::npos) << output;
+  } else {
+    EXPECT_NE(output.find("  pauses: 99 could not be judged: the bytes around them came late or together"),
+              std::string::npos)
+        << output;
+  }
 
   // --help says how, and names COM ports where Linux names devices.
   const WineResult help = runUnderWine({windowsBuildFile("kz417-monitor.exe"), "--help"}, {});
