@@ -420,15 +420,21 @@ TEST(WindowsMonitor, OnAComPortBytesHeldBackAndHandedOnTogetherMakeNoKeptPauseSh
   EXPECT_EQ(result.exitStatus, 0) << output;
 }
 
+// The name of the named pipe a monitor started with --pty says it listens
+// on, as it printed it; empty where it never said so.
+std::string pipeListenedOn(BackgroundRun& monitor) {
+  const std::string listening = "Listening on ";
+  if (!monitor.waitForOutput(listening + "\\\\.\\pipe\\") || !monitor.waitForOutput("\n")) return {};
+  const std::string told = monitor.outputSoFar();
+  return told.substr(listening.size(), told.find('\n') - listening.size());
+}
+
 // No second COM port: kz417-monitor.exe listens on a named pipe of its own,
 // which kz417-download.exe on the same computer names as its COM1.
 TEST(WindowsMonitor, OnItsNamedPipeTheWindowsToolsDownloadIsJudgedWithoutAComPort) {
   BackgroundRun monitor({windowsBuildFile("kz417-monitor.exe"), "--pty", "--downloads", "1", "--tolerance", "0.009"});
-  const std::string listening = "Listening on ";
-  ASSERT_TRUE(monitor.waitForOutput(listening + "\\\\.\\pipe\\")) << monitor.outputSoFar();
-  ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.outputSoFar();
-  const std::string told = monitor.outputSoFar();
-  const std::string pipe = told.substr(listening.size(), told.find('\n') - listening.size());
+  const std::string pipe = pipeListenedOn(monitor);
+  ASSERT_FALSE(pipe.empty()) << monitor.outputSoFar();
   const WineResult sent =
       runUnderWine({windowsBuildFile("kz417-download.exe"), "--com1", pipe, "--send", "1 INBOD 1"}, {});
   ASSERT_EQ(sent.exitStatus, 0) << sent.output;
@@ -475,11 +481,8 @@ TEST(WindowsMonitor, OnItsNamedPipeACutPauseIsNamed) {
   for (int attempt = 0; attempt < 5 && !named; ++attempt) {
     BackgroundRun monitor(
         {windowsBuildFile("kz417-monitor.exe"), "--pty", "--downloads", "1", "--quiet", "--tolerance", "0.001"});
-    const std::string listening = "Listening on ";
-    ASSERT_TRUE(monitor.waitForOutput(listening + "\\\\.\\pipe\\")) << monitor.outputSoFar();
-    ASSERT_TRUE(monitor.waitForOutput("\n")) << monitor.outputSoFar();
-    const std::string told = monitor.outputSoFar();
-    const std::string pipe = told.substr(listening.size(), told.find('\n') - listening.size());
+    const std::string pipe = pipeListenedOn(monitor);
+    ASSERT_FALSE(pipe.empty()) << monitor.outputSoFar();
     const WineResult sent =
         runUnderWine({windowsBuildFile("tests/pipe_sender.exe"), withoutCarriageReturns(pipe), std::to_string(cutByte)}, {});
     ASSERT_EQ(sent.exitStatus, 0) << sent.output;
